@@ -1,0 +1,22 @@
+#ifndef KAVEL_BASIC_BASIC_TAG_H
+#define KAVEL_BASIC_BASIC_TAG_H
+
+// Tag dispatch: class templates are specialised by Tag<X_> of an empty struct X_.
+namespace kavel {
+
+template <typename TSpec = void>
+struct Tag {};
+
+// Byte-packed records: fields one after another, alignment 1.
+struct Pack_ {};
+using Pack = Tag<Pack_>;
+
+// Expansion strategies of growable sequences.
+struct TagGenerous_ {};
+struct TagExact_ {};
+using Generous = Tag<TagGenerous_>;
+using Exact = Tag<TagExact_>;
+
+} // namespace kavel
+
+#endif

@@ -11,6 +11,11 @@ struct Tag {};
 struct Pack_ {};
 using Pack = Tag<Pack_>;
 
+// Bit-packed records: the fields share one unsigned word, the first field in the high B1 bits, the
+// second in the low B2 bits. On a tuple of Dna5 the arguments are unused and the symbols take 3 bits each.
+template <unsigned B1 = 16, unsigned B2 = 16>
+struct BitPacked {};
+
 // Expansion strategies of growable sequences.
 struct TagGenerous_ {};
 struct TagExact_ {};

@@ -22,6 +22,9 @@ struct TagExact_ {};
 using Generous = Tag<TagGenerous_>;
 using Exact = Tag<TagExact_>;
 
+// Compile-time truth value for overloads chosen by a flag.
+struct True {};
+
 } // namespace kavel
 
 #endif

@@ -1,3 +1,4 @@
+#include <kavel/basic/packed_pair.h>
 #include <kavel/sequence/string_base.h>
 
 #include "sequence/counted_value.h"
@@ -297,6 +298,43 @@ TEST(StringResize, ShorteningKeepsTheBlockAndPlainBytes) {
     EXPECT_EQ(kavel::capacity(exact), 32u);
 }
 
+// Suffix-array entries of both index widths come out zero; plain bytes keep what the block held.
+template <typename TEntry>
+class StringResizePacked : public ::testing::Test {};
+using PackedEntries = ::testing::Types<kavel::Pair<unsigned, unsigned char, kavel::Pack>,
+                                       kavel::Pair<unsigned, unsigned char, kavel::BitPacked<24, 8>>>;
+TYPED_TEST_SUITE(StringResizePacked, PackedEntries);
+
+TYPED_TEST(StringResizePacked, NewEntriesAreZero) {
+    String<TypeParam> sa;
+    kavel::resize(sa, 5, kavel::Exact());
+    EXPECT_EQ(kavel::capacity(sa), 5u);
+    for (std::size_t i = 0; i < 5; ++i)
+        sa[i] = TypeParam(5, 7);
+    kavel::resize(sa, 2);
+    kavel::resize(sa, 5);
+    EXPECT_EQ(kavel::capacity(sa), 5u);
+    EXPECT_EQ(kavel::getFirst(sa[1]), 5u);
+    for (std::size_t i = 2; i < 5; ++i) {
+        EXPECT_EQ(kavel::getFirst(sa[i]), 0u) << i;
+        EXPECT_EQ(kavel::getSecond(sa[i]), 0u) << i;
+    }
+}
+
+TEST(StringConvert, CharsIntoDna5AreTranslated) {
+    String<kavel::Dna5, kavel::Alloc<kavel::Tag<struct EntrySpec_>>> dna;
+    kavel::append(dna, String<char>("acgtnUx\xC3"));
+    std::vector<unsigned> ordinals;
+    for (kavel::Dna5 symbol : dna)
+        ordinals.push_back(kavel::ordValue(symbol));
+    EXPECT_EQ(ordinals, (std::vector<unsigned>{0, 1, 2, 3, 4, 3, 4, 4}));
+
+    String<kavel::Dna5> const copy = "GA";
+    kavel::assign(dna, copy);
+    EXPECT_EQ(kavel::ordValue(dna[0]), 2u);
+    EXPECT_EQ(kavel::length(dna), 2u);
+}
+
 TEST(StringConvert, SignAndZeroExtension) {
     String<unsigned long> values;
     kavel::append(values, -1);
@@ -346,9 +384,9 @@ TEST(StringClearSpace, GapsMoveTheTail) {
         std::size_t capacity;
     };
     // On "abcdefgh" with capacity 10; the gap is filled with '#'.
-    for (Case c : {Case{2, 3, 3, "abc##defgh", 10}, Case{1, 2, 6, "ab#gh", 10}, Case{1, 1, 2, "a#cdefgh", 10},
-                   Case{3, 8, 8, "abcdefgh###", 32}, Case{5, 4, 4, "abcd#####efgh", 32},
-                   Case{0, 0, 8, "", 10}}) {
+    for (Case c :
+         {Case{2, 3, 3, "abc##defgh", 10}, Case{1, 2, 6, "ab#gh", 10}, Case{1, 1, 2, "a#cdefgh", 10},
+          Case{3, 8, 8, "abcdefgh###", 32}, Case{5, 4, 4, "abcd#####efgh", 32}, Case{0, 0, 8, "", 10}}) {
         String<char> str = withCapacity("abcdefgh", 10);
         std::size_t const gap = kavel::ClearSpaceExpandStringBase_<kavel::Generous>::_clearSpace_(
             str, c.size, c.posBegin, c.posEnd);

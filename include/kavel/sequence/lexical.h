@@ -14,8 +14,8 @@ namespace kavel {
 template <typename TSize = unsigned long>
 struct Lexical {
     static constexpr unsigned char EQUAL = 1;
-    static constexpr unsigned char LESS = 2;          // first difference: the left byte is smaller
-    static constexpr unsigned char GREATER = 4;       // first difference: the left byte is greater
+    static constexpr unsigned char LESS = 2;           // first difference: the left byte is smaller
+    static constexpr unsigned char GREATER = 4;        // first difference: the left byte is greater
     static constexpr unsigned char LEFT_IS_PREFIX = 8; // the left is a proper prefix of the right
     static constexpr unsigned char RIGHT_IS_PREFIX = 16;
 
@@ -34,7 +34,7 @@ inline void compare_(Lexical<TSize> &lexical, TLeft const &left, char const *rig
     std::size_t const leftLength = length(left);
     std::size_t const rightLength = std::strlen(right);
     std::size_t const n = leftLength < rightLength ? leftLength : rightLength;
-    lexical.flags = leftLength == rightLength ? TLex::EQUAL
+    lexical.flags = leftLength == rightLength  ? TLex::EQUAL
                     : leftLength < rightLength ? TLex::LEFT_IS_PREFIX
                                                : TLex::RIGHT_IS_PREFIX;
     lexical.prefixLength = 0;

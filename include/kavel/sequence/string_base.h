@@ -12,6 +12,7 @@
 // class-type elements are copy-constructed into a new block and destroyed in the old one, and resize
 // default-constructs them (so packed records come out zero).
 
+#include <kavel/basic/alphabet_dna5.h>
 #include <kavel/basic/basic_tag.h>
 #include <kavel/sequence/segment.h>
 
@@ -34,8 +35,12 @@ class String;
 
 constexpr std::size_t NO_LIMIT_ = std::numeric_limits<std::size_t>::max();
 
-inline std::size_t _computeCapacity(std::size_t n, Generous) noexcept { return n < 32 ? 32 : n + n / 2; }
-inline std::size_t _computeCapacity(std::size_t n, Exact) noexcept { return n; }
+inline std::size_t _computeCapacity(std::size_t n, Generous) noexcept {
+    return n < 32 ? 32 : n + n / 2;
+}
+inline std::size_t _computeCapacity(std::size_t n, Exact) noexcept {
+    return n;
+}
 
 template <typename TExpand>
 inline std::size_t _computeCapacity(std::size_t n, TExpand tag, std::size_t limit) noexcept {
@@ -47,6 +52,12 @@ inline std::size_t _computeCapacity(std::size_t n, TExpand tag, std::size_t limi
 template <typename TTarget, typename TSource>
 struct ConvertValue_ {
     static TTarget apply_(TSource const &value) { return static_cast<TTarget>(value); }
+};
+
+// Bytes become Dna5 symbols through the translation table, not as ordinals.
+template <>
+struct ConvertValue_<Dna5, char> {
+    static Dna5 apply_(char byte) { return translateToDna5(byte); }
 };
 
 template <typename TTarget, typename TSource>
@@ -278,7 +289,8 @@ inline void shrinkToFit(String<TValue, TSpec> &str) {
 // Moves the elements [keepFrom, arrayLength) of array so that they start at moveTo; overlapping ranges
 // are safe.
 template <typename TValue>
-inline void arrayClearSpace(TValue *array, std::size_t arrayLength, std::size_t keepFrom, std::size_t moveTo) {
+inline void arrayClearSpace(TValue *array, std::size_t arrayLength, std::size_t keepFrom,
+                            std::size_t moveTo) {
     static_assert(IS_PLAIN_VALUE_<TValue>, "gaps hold uninitialised elements: plain values only");
     if (keepFrom != arrayLength)
         std::memmove(static_cast<void *>(array + moveTo), static_cast<void const *>(array + keepFrom),
@@ -495,7 +507,9 @@ inline void append(String<TValue, TSpec> &target, TSource const &source, TExpand
 }
 
 // The help and tool-description writers build standard strings from literals.
-inline void append(std::string &target, char const *text, Generous = Generous()) { target.append(text); }
+inline void append(std::string &target, char const *text, Generous = Generous()) {
+    target.append(text);
+}
 
 template <typename TValue, typename TSpec>
 template <typename TChar, typename>

@@ -1,0 +1,130 @@
+#ifndef KAVEL_SYSTEM_FILE_ASYNC_H
+#define KAVEL_SYSTEM_FILE_ASYNC_H
+
+// Asynchronous requests for runs of values at value positions of a file. Counts and positions are in
+// values of TValue, never bytes. A request with aio_nbytes 0 is not outstanding: a start of 0 values issues
+// none, and so does a start that the system refused for lack of resources (EAGAIN), which transfers at once
+// instead, so that a started request never fails for that reason. The request block and the values belong
+// to the caller and must stay untouched until a wait or poll has reported completion.
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+
+#include <kavel/basic/basic_exception.h>
+#include <kavel/system/aio_calls.h>
+#include <kavel/system/system_file.h>
+
+namespace kavel {
+
+constexpr char const * FILE_ASYNC_MODULE_ = "system/file_async";
+constexpr int FILE_ASYNC_READ_FAILED_LINE_ = 810;
+constexpr int FILE_ASYNC_WRITE_FAILED_LINE_ = 857;
+
+// Fills the request afresh and hands it to start; true when it was queued or has no bytes. On a refusal
+// the request is left without bytes and errno tells why.
+inline bool _startRequest(int (*start)(aiocb64 *), int descriptor, void * buffer, uint64_t bytes,
+                          int64_t offset, aiocb64 & request) {
+    std::memset(&request, 0, sizeof request);
+    request.aio_fildes = descriptor;
+    request.aio_buf = buffer;
+    request.aio_nbytes = bytes;
+    request.aio_offset = offset;
+    request.aio_sigevent.sigev_notify = SIGEV_NONE;
+    if (bytes == 0 || start(&request) == 0)
+        return true;
+    request.aio_nbytes = 0;
+    return false;
+}
+
+[[noreturn]] inline void _transferFailed(int line, char const * what, File<Async<>> const & file,
+                                         void const * values, uint64_t count, int64_t position) {
+    ClassTest::forceFail(FILE_ASYNC_MODULE_, line, "%s(%d, %d, %d, %d) failed: \"%s\"", what, file.descriptor,
+                         static_cast<int>(reinterpret_cast<intptr_t>(values)), static_cast<int>(count),
+                         static_cast<int>(position), std::strerror(errno));
+    ClassTest::fail();
+}
+
+// Starts writing count values at value position position; false when the system refused the request for
+// another reason than EAGAIN.
+template <typename TValue>
+bool asyncWriteAt(File<Async<>> & file, TValue const * values, uint64_t count, int64_t position,
+                  aiocb64 & request) {
+    uint64_t const bytes = count * sizeof(TValue);
+    int64_t const offset = position * static_cast<int64_t>(sizeof(TValue));
+    if (_startRequest(aioCalls.write, file.asyncDescriptor, const_cast<TValue *>(values), bytes, offset, request))
+        return true;
+    if (errno != EAGAIN)
+        return false;
+    file.seek(offset, SEEK_SET);
+    if (::write(file.descriptor, values, bytes) != static_cast<ssize_t>(bytes))
+        _transferFailed(FILE_ASYNC_WRITE_FAILED_LINE_, "writeAt", file, values, count, position);
+    return true;
+}
+
+// The reading twin of asyncWriteAt.
+template <typename TValue>
+bool asyncReadAt(File<Async<>> & file, TValue * values, uint64_t count, int64_t position, aiocb64 & request) {
+    uint64_t const bytes = count * sizeof(TValue);
+    int64_t const offset = position * static_cast<int64_t>(sizeof(TValue));
+    if (_startRequest(aioCalls.read, file.asyncDescriptor, values, bytes, offset, request))
+        return true;
+    if (errno != EAGAIN)
+        return false;
+    file.seek(offset, SEEK_SET);
+    if (file.read(values, bytes) != static_cast<int64_t>(bytes))
+        _transferFailed(FILE_ASYNC_READ_FAILED_LINE_, "readAt", file, values, count, position);
+    return true;
+}
+
+inline void _printRequest(std::ostream & out, aiocb64 const & request) {
+    out << std::hex;
+    out << "fildes:  " << request.aio_fildes << std::endl;
+    out << "buffer:  " << reinterpret_cast<uintptr_t>(request.aio_buf) << std::endl;
+    out << "offset:  " << request.aio_offset << std::endl;
+    out << "nbytes:  " << request.aio_nbytes << std::endl;
+    out << "event:   " << request.aio_sigevent.sigev_notify << std::endl;
+    out << "Raddr:   " << static_cast<void const *>(&request) << std::endl;
+    out << std::dec;
+}
+
+// Blocks until the request has finished. False when it failed or transferred too little (with a report
+// and a dump of the request), or, silently, when the wait returned with the request still running.
+inline bool waitFor(aiocb64 & request) {
+    if (request.aio_nbytes == 0)
+        return true;
+    aiocb64 const * const list[1] = {&request};
+    int const suspended = aioCalls.suspend(list, 1, nullptr);
+    ssize_t const transferred = aioCalls.result(&request);
+    if (suspended == 0 && transferred == static_cast<ssize_t>(request.aio_nbytes))
+        return true;
+    int const error = aioCalls.error(&request);
+    if (error == EINPROGRESS)
+        return false;
+    std::cerr << "Asynchronous I/O operation failed (waitFor): \"" << std::strerror(error) << '"' << std::endl;
+    _printRequest(std::cerr, request);
+    return false;
+}
+
+// Polls the request, after waiting for at most timeoutMs when that is not 0. True while it runs
+// (inProgress true) or when it finished complete; false, silently, when it failed or came up short.
+inline bool waitFor(aiocb64 & request, int64_t timeoutMs, bool & inProgress) {
+    inProgress = false;
+    if (request.aio_nbytes == 0)
+        return true;
+    if (timeoutMs != 0) {
+        timespec const timeout = {timeoutMs / 1000, (timeoutMs % 1000) * 1000000};
+        aiocb64 const * const list[1] = {&request};
+        aioCalls.suspend(list, 1, &timeout);
+    }
+    inProgress = aioCalls.error(&request) == EINPROGRESS;
+    if (inProgress)
+        return true;
+    return aioCalls.result(&request) == static_cast<ssize_t>(request.aio_nbytes);
+}
+
+} // namespace kavel
+
+#endif

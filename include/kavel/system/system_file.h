@@ -1,0 +1,112 @@
+#ifndef KAVEL_SYSTEM_SYSTEM_FILE_H
+#define KAVEL_SYSTEM_SYSTEM_FILE_H
+
+// Files over POSIX descriptors. File<Sync<>> holds the synchronous operations; File<Async<>> adds the
+// descriptor that asynchronous requests use and is the only file type the library instantiates.
+// A file is constructed closed and its destructor leaves the descriptors alone: owners close explicitly.
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kavel {
+
+template <typename TSpec = void>
+struct Sync {};
+template <typename TSpec = void>
+struct Async {};
+
+template <typename TSpec>
+class File;
+
+// Bits of a file open mode. mode & access is 0 or 1 (read only), 2 (write only) or 3 (read and write).
+struct FileOpenMode_ {
+    static constexpr int read = 1;
+    static constexpr int write = 2;
+    static constexpr int access = 3;
+    static constexpr int create = 4;
+    static constexpr int keep = 8; // write modes keep the contents instead of truncating
+    static constexpr int quiet = 0x80;
+};
+
+inline int _openFlags(int mode) {
+    int flags = O_RDONLY;
+    if ((mode & FileOpenMode_::access) == FileOpenMode_::write)
+        flags = O_WRONLY;
+    else if ((mode & FileOpenMode_::access) == FileOpenMode_::access)
+        flags = O_RDWR;
+    if (flags != O_RDONLY && !(mode & FileOpenMode_::keep))
+        flags |= O_TRUNC;
+    if (mode & FileOpenMode_::create)
+        flags |= O_CREAT;
+    return flags;
+}
+
+template <>
+class File<Sync<>> {
+public:
+    int descriptor = -1;
+
+    virtual ~File() = default;
+
+    virtual bool open(char const * name, int mode) {
+        descriptor = ::open64(name, _openFlags(mode), 0666);
+        if (descriptor != -1)
+            return true;
+        if (!(mode & FileOpenMode_::quiet))
+            std::cerr << "Open failed on file " << name << ": \"" << std::strerror(errno) << '"' << std::endl;
+        return false;
+    }
+
+    virtual bool close() {
+        bool const closed = ::close(descriptor) == 0;
+        descriptor = -1;
+        return closed;
+    }
+
+    int64_t seek(int64_t offset, int origin) const {
+        int64_t const result = ::lseek64(descriptor, offset, origin);
+        if (result < 0)
+            std::cerr << "lseek returned " << result << ". (" << std::strerror(errno) << ")" << std::endl;
+        return result;
+    }
+
+    // One read call: a short count is returned as it is.
+    int64_t read(void * buffer, uint64_t bytes) const { return ::read(descriptor, buffer, bytes); }
+
+protected:
+    File() = default;
+    File(File const &) = default;
+    File & operator=(File const &) = default;
+};
+
+template <>
+class File<Async<>> : public File<Sync<>> {
+public:
+    int asyncDescriptor = -1;
+
+    bool open(char const * name, int mode) override {
+        bool const opened = File<Sync<>>::open(name, mode);
+        asyncDescriptor = descriptor;
+        return opened;
+    }
+
+    // Closes a separate asynchronous descriptor first; both are -1 afterwards, whatever the calls said.
+    bool close() override {
+        bool closed = true;
+        if (asyncDescriptor != descriptor && asyncDescriptor != -1)
+            closed = ::close(asyncDescriptor) == 0;
+        closed = File<Sync<>>::close() && closed;
+        asyncDescriptor = -1;
+        return closed;
+    }
+};
+
+} // namespace kavel
+
+#endif

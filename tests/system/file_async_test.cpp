@@ -1,0 +1,189 @@
+#include <kavel/system/file_async.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "system/fake_aio.h"
+#include "system/temp_dir.h"
+
+namespace {
+
+using kavel::Async;
+using kavel::File;
+
+class AsyncRequest : public testing::Test {
+protected:
+    TempDir dir;
+    File<Async<>> file;
+    aiocb64 request{};
+
+    void SetUp() override { ASSERT_TRUE(file.open(dir.path("f").c_str(), 7)); }
+    void TearDown() override { file.close(); }
+};
+
+TEST_F(AsyncRequest, CountZeroStartsNothing) {
+    FakeAio aio;
+    uint32_t value = 7;
+    ASSERT_TRUE(kavel::asyncWriteAt(file, &value, 0, 3, request));
+    ASSERT_TRUE(kavel::asyncReadAt(file, &value, 0, 3, request));
+    EXPECT_EQ(aio.starts, 0);
+    EXPECT_EQ(request.aio_nbytes, 0u);
+    EXPECT_TRUE(kavel::waitFor(request));
+    bool inProgress = true;
+    EXPECT_TRUE(kavel::waitFor(request, 0, inProgress));
+    EXPECT_FALSE(inProgress);
+}
+
+TEST_F(AsyncRequest, FillsTheRequestInBytes) {
+    FakeAio aio;
+    uint32_t values[3] = {1, 2, 3};
+    ASSERT_TRUE(kavel::asyncWriteAt(file, values, 3, 5, request));
+    EXPECT_EQ(request.aio_fildes, file.asyncDescriptor);
+    EXPECT_EQ(request.aio_buf, values);
+    EXPECT_EQ(request.aio_nbytes, 12u);
+    EXPECT_EQ(request.aio_offset, 20);
+    EXPECT_EQ(request.aio_sigevent.sigev_notify, SIGEV_NONE);
+    EXPECT_EQ(request.aio_reqprio, 0);
+    EXPECT_EQ(request.aio_lio_opcode, 0);
+    EXPECT_TRUE(kavel::waitFor(request));
+}
+
+TEST_F(AsyncRequest, PollSeesRunningThenFinished) {
+    FakeAio aio;
+    char const text[] = "page";
+    ASSERT_TRUE(kavel::asyncWriteAt(file, text, 4, 2, request));
+    bool inProgress = false;
+    EXPECT_TRUE(kavel::waitFor(request, 0, inProgress));
+    EXPECT_TRUE(inProgress);
+    aio.finishAll();
+    EXPECT_TRUE(kavel::waitFor(request, 0, inProgress));
+    EXPECT_FALSE(inProgress);
+    EXPECT_EQ(readFile(dir.path("f")), std::string("\0\0page", 6));
+}
+
+// EAGAIN: the transfer happens before the start returns, and no request is left to wait for.
+TEST_F(AsyncRequest, EagainFallsBackToSynchronousTransfer) {
+    FakeAio aio;
+    aio.refuseWrites = aio.refuseReads = EAGAIN;
+    uint16_t const out[3] = {0x4241, 0x4443, 0x4645};
+    ASSERT_TRUE(kavel::asyncWriteAt(file, out, 3, 1, request));
+    EXPECT_EQ(request.aio_nbytes, 0u);
+    EXPECT_EQ(readFile(dir.path("f")), std::string("\0\0ABCDEF", 8));
+    EXPECT_TRUE(kavel::waitFor(request));
+
+    uint16_t in[2] = {};
+    ASSERT_TRUE(kavel::asyncReadAt(file, in, 2, 2, request));
+    EXPECT_EQ(request.aio_nbytes, 0u);
+    EXPECT_EQ(in[0], 0x4443);
+    EXPECT_EQ(in[1], 0x4645);
+    bool inProgress = true;
+    EXPECT_TRUE(kavel::waitFor(request, 0, inProgress));
+    EXPECT_FALSE(inProgress);
+}
+
+TEST_F(AsyncRequest, OtherRefusalsReturnFalseWithoutRequest) {
+    FakeAio aio;
+    aio.refuseWrites = aio.refuseReads = ENOSYS;
+    char buffer[4] = {};
+    EXPECT_FALSE(kavel::asyncWriteAt(file, buffer, 4, 0, request));
+    EXPECT_EQ(request.aio_nbytes, 0u);
+    EXPECT_FALSE(kavel::asyncReadAt(file, buffer, 4, 0, request));
+    EXPECT_EQ(request.aio_nbytes, 0u);
+    EXPECT_EQ(readFile(dir.path("f")), "");
+}
+
+TEST_F(AsyncRequest, ShortTransferReportsAndDumpsTheRequest) {
+    FakeAio aio;
+    aio.shortBy = 1;
+    uint32_t values[3] = {1, 2, 3};
+    ASSERT_TRUE(kavel::asyncWriteAt(file, values, 3, 16, request));
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(kavel::waitFor(request));
+    std::string const report = testing::internal::GetCapturedStderr();
+
+    char expected[512];
+    std::snprintf(expected, sizeof expected,
+                  "Asynchronous I/O operation failed (waitFor): \"Success\"\n"
+                  "fildes:  %x\nbuffer:  %jx\noffset:  40\nnbytes:  c\nevent:   %x\nRaddr:   %p\n",
+                  file.asyncDescriptor, static_cast<uintmax_t>(reinterpret_cast<uintptr_t>(values)),
+                  SIGEV_NONE, static_cast<void *>(&request));
+    EXPECT_EQ(report, expected);
+
+    // The error stream is back to decimal, and a poll of the same request fails silently.
+    testing::internal::CaptureStderr();
+    std::cerr << 255;
+    bool inProgress = true;
+    EXPECT_FALSE(kavel::waitFor(request, 0, inProgress));
+    EXPECT_FALSE(inProgress);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "255");
+}
+
+TEST_F(AsyncRequest, WaitReturningEarlyIsSilent) {
+    FakeAio aio;
+    aio.stuck = true;
+    writeFile(dir.path("f"), "data");
+    char buffer[4] = {};
+    ASSERT_TRUE(kavel::asyncReadAt(file, buffer, 4, 0, request));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(kavel::waitFor(request));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // The time-out form suspends first, then polls.
+    aio.stuck = false;
+    bool inProgress = true;
+    EXPECT_TRUE(kavel::waitFor(request, 5, inProgress));
+    EXPECT_FALSE(inProgress);
+}
+
+TEST_F(AsyncRequest, ShortFallbackWriteIsFatal) {
+    EXPECT_DEATH(
+        {
+            FakeAio aio;
+            aio.refuseWrites = EAGAIN;
+            ::close(file.descriptor);
+            file.descriptor = ::open(dir.path("f").c_str(), O_RDONLY); // the write fails with EBADF
+            uint32_t values[3] = {};
+            kavel::asyncWriteAt(file, values, 3, 5, request);
+        },
+        "system/file_async:857 FAILED!  \\(writeAt\\([0-9]+, -?[0-9]+, 3, 5\\) failed: \"Bad file descriptor\"\\)");
+}
+
+TEST_F(AsyncRequest, ShortFallbackReadIsFatal) {
+    EXPECT_DEATH(
+        {
+            FakeAio aio;
+            aio.refuseReads = EAGAIN;
+            ::close(file.descriptor);
+            file.descriptor = ::open(dir.path("f").c_str(), O_WRONLY); // the read fails with EBADF
+            uint32_t values[2] = {};
+            kavel::asyncReadAt(file, values, 2, 9, request);
+        },
+        "system/file_async:810 FAILED!  \\(readAt\\([0-9]+, -?[0-9]+, 2, 9\\) failed: \"Bad file descriptor\"\\)");
+}
+
+// The system's own asynchronous I/O: values land at value offsets, byte for byte.
+TEST_F(AsyncRequest, RealRequestsRoundTrip) {
+    std::vector<uint32_t> out(1000);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<uint32_t>(i * 2654435761u);
+    aiocb64 second{};
+    ASSERT_TRUE(kavel::asyncWriteAt(file, out.data(), 600, 0, request));
+    ASSERT_TRUE(kavel::asyncWriteAt(file, out.data() + 600, 400, 600, second));
+    ASSERT_TRUE(kavel::waitFor(request));
+    ASSERT_TRUE(kavel::waitFor(second));
+
+    std::vector<uint32_t> in(1000);
+    ASSERT_TRUE(kavel::asyncReadAt(file, in.data() + 500, 500, 500, request));
+    bool inProgress = true;
+    while (inProgress)
+        ASSERT_TRUE(kavel::waitFor(request, 0, inProgress));
+    ASSERT_TRUE(kavel::asyncReadAt(file, in.data(), 500, 0, request));
+    ASSERT_TRUE(kavel::waitFor(request));
+    EXPECT_EQ(in, out);
+}
+
+} // namespace

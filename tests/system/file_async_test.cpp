@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
+
+#include <kavel/basic/packed_record.h>
 
 #include "system/fake_aio.h"
 #include "system/temp_dir.h"
@@ -165,25 +168,48 @@ TEST_F(AsyncRequest, ShortFallbackReadIsFatal) {
         "system/file_async:810 FAILED!  \\(readAt\\([0-9]+, -?[0-9]+, 2, 9\\) failed: \"Bad file descriptor\"\\)");
 }
 
-// The system's own asynchronous I/O: values land at value offsets, byte for byte.
-TEST_F(AsyncRequest, RealRequestsRoundTrip) {
-    std::vector<uint32_t> out(1000);
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<uint32_t>(i * 2654435761u);
-    aiocb64 second{};
-    ASSERT_TRUE(kavel::asyncWriteAt(file, out.data(), 600, 0, request));
-    ASSERT_TRUE(kavel::asyncWriteAt(file, out.data() + 600, 400, 600, second));
-    ASSERT_TRUE(kavel::waitFor(request));
-    ASSERT_TRUE(kavel::waitFor(second));
+// Records of the pools' temporary files: headerless arrays, value k at byte k * sizeof(record).
+template <typename TRecord>
+class PackedRoundTrip : public AsyncRequest {};
 
-    std::vector<uint32_t> in(1000);
-    ASSERT_TRUE(kavel::asyncReadAt(file, in.data() + 500, 500, 500, request));
+using Records = testing::Types<
+    kavel::Pair<unsigned, unsigned, kavel::Pack>,
+    kavel::Pair<kavel::Pair<unsigned, unsigned char, kavel::BitPacked<24, 8>>,
+                kavel::Tuple<kavel::Dna5, 7, kavel::BitPacked<>>, kavel::Pack>,
+    kavel::Pair<kavel::Pair<unsigned, unsigned char, kavel::Pack>, kavel::Tuple<unsigned char, 7, kavel::Pack>,
+                kavel::Pack>,
+    kavel::Triple<kavel::Pair<unsigned, unsigned char, kavel::Pack>, kavel::Tuple<unsigned, 3>,
+                  kavel::Tuple<kavel::Dna5, 5, kavel::BitPacked<>>, kavel::Pack>,
+    kavel::Triple<unsigned, kavel::Tuple<unsigned, 3>, kavel::Tuple<unsigned, 6, kavel::Pack>, kavel::Pack>>;
+TYPED_TEST_SUITE(PackedRoundTrip, Records);
+
+TYPED_TEST(PackedRoundTrip, ValuesLandAtValueOffsets) {
+    constexpr size_t COUNT = 1000;
+    constexpr int64_t FIRST = 37;
+    std::string bytes(COUNT * sizeof(TypeParam), '\0');
+    std::mt19937 random(static_cast<uint32_t>(sizeof(TypeParam)));
+    for (char & c : bytes)
+        c = static_cast<char>(random());
+    std::vector<TypeParam> out(COUNT);
+    std::memcpy(static_cast<void *>(out.data()), bytes.data(), bytes.size());
+
+    aiocb64 second{};
+    ASSERT_TRUE(kavel::asyncWriteAt(this->file, out.data(), 600, FIRST, this->request));
+    ASSERT_TRUE(kavel::asyncWriteAt(this->file, out.data() + 600, COUNT - 600, FIRST + 600, second));
+    ASSERT_TRUE(kavel::waitFor(this->request));
+    ASSERT_TRUE(kavel::waitFor(second));
+    std::string const written = readFile(this->dir.path("f"));
+    ASSERT_EQ(written.size(), (FIRST + COUNT) * sizeof(TypeParam));
+    EXPECT_TRUE(written.substr(FIRST * sizeof(TypeParam)) == bytes);
+
+    std::vector<TypeParam> in(COUNT);
+    ASSERT_TRUE(kavel::asyncReadAt(this->file, in.data() + 1, COUNT - 1, FIRST + 1, this->request));
+    ASSERT_TRUE(kavel::asyncReadAt(this->file, in.data(), 1, FIRST, second));
     bool inProgress = true;
-    while (inProgress)
-        ASSERT_TRUE(kavel::waitFor(request, 0, inProgress));
-    ASSERT_TRUE(kavel::asyncReadAt(file, in.data(), 500, 0, request));
-    ASSERT_TRUE(kavel::waitFor(request));
-    EXPECT_EQ(in, out);
+    while (inProgress) // the system's requests, polled to their end
+        ASSERT_TRUE(kavel::waitFor(this->request, 0, inProgress));
+    ASSERT_TRUE(kavel::waitFor(second));
+    EXPECT_EQ(std::memcmp(static_cast<void const *>(in.data()), bytes.data(), bytes.size()), 0);
 }
 
 } // namespace

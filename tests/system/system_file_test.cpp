@@ -136,4 +136,115 @@ TEST(FileSeekRead, FailedSeekReports) {
     EXPECT_TRUE(file.close());
 }
 
+// Sets or unsets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(char const * name, char const * value) : name_(name) {
+        if (char const * old = std::getenv(name))
+            saved_ = old, wasSet_ = true;
+        if (value != nullptr)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (wasSet_)
+            ::setenv(name_, saved_.c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    char const * name_;
+    std::string saved_;
+    bool wasSet_ = false;
+};
+
+// Where the system says an open descriptor's file is; an unlinked file carries " (deleted)".
+std::string linkOf(int descriptor) {
+    char target[PATH_MAX] = {};
+    ssize_t const n = ::readlink(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), target, sizeof target);
+    return n < 0 ? std::string() : std::string(target, static_cast<size_t>(n));
+}
+
+TEST(FileOpenTemp, DirectoryFromTheEnvironment) {
+    TempDir first, second;
+    struct Case {
+        char const * label;
+        char const * tmpdir;
+        char const * tmp;
+        std::string dir;
+    } const cases[] = {
+        {"TMPDIR wins", first.dir().c_str(), second.dir().c_str(), first.dir()},
+        {"TMP without TMPDIR", nullptr, second.dir().c_str(), second.dir()},
+        {"empty TMPDIR counts as set", "", second.dir().c_str(), "/tmp"},
+        {"neither", nullptr, nullptr, "/tmp"},
+    };
+    for (Case const & c : cases) {
+        SCOPED_TRACE(c.label);
+        ScopedEnv tmpdir("TMPDIR", c.tmpdir);
+        ScopedEnv tmp("TMP", c.tmp);
+        mode_t const mask = ::umask(022);
+        File<Async<>> file;
+        ASSERT_TRUE(file.openTemp(7));
+        EXPECT_EQ(::umask(mask), 022u);
+        EXPECT_EQ(file.asyncDescriptor, file.descriptor);
+
+        EXPECT_TRUE(std::regex_match(linkOf(file.descriptor), std::regex(c.dir + "/KVL[A-Za-z0-9]{6} \\(deleted\\)")))
+            << linkOf(file.descriptor);
+        struct stat status {};
+        ASSERT_EQ(::fstat(file.descriptor, &status), 0);
+        EXPECT_EQ(status.st_nlink, 0u);
+        EXPECT_TRUE(first.empty());
+        EXPECT_TRUE(second.empty());
+
+        char back[5] = {};
+        EXPECT_EQ(::pwrite(file.descriptor, "temp", 4, 10), 4);
+        EXPECT_EQ(::pread(file.descriptor, back, 4, 10), 4);
+        EXPECT_STREQ(back, "temp");
+        EXPECT_TRUE(file.close());
+    }
+}
+
+TEST(FileOpenTemp, MissingDirectory) {
+    TempDir dir;
+    std::string const missing = dir.path("missing/"); // the template's slash makes it two
+    ScopedEnv tmpdir("TMPDIR", missing.c_str());
+    for (int mode : {7, 0x87}) {
+        SCOPED_TRACE(mode);
+        mode_t const mask = ::umask(022);
+        File<Async<>> file;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(file.openTemp(mode));
+        std::string const err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(::umask(mask), 022u);
+        EXPECT_EQ(file.descriptor, -1);
+        EXPECT_EQ(file.asyncDescriptor, -1);
+        if (mode == 7)
+            EXPECT_TRUE(std::regex_match(err, std::regex("Couldn't create temporary file " + missing +
+                                                         "/KVL.{6}\\. \\(No such file or directory\\)\n")))
+                << err;
+        else
+            EXPECT_EQ(err, "");
+    }
+}
+
+// With an effective group id other than the real one, both variables are ignored.
+TEST(FileOpenTemp, IgnoresTheEnvironmentWhenIdsDiffer) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the right to change the effective group id";
+    TempDir dir;
+    EXPECT_EXIT(
+        {
+            ScopedEnv tmpdir("TMPDIR", dir.dir().c_str());
+            ScopedEnv tmp("TMP", dir.dir().c_str());
+            if (::setegid(65534) != 0)
+                std::_Exit(2);
+            File<Async<>> file;
+            bool const inTmp = file.openTemp(7) && linkOf(file.descriptor).rfind("/tmp/KVL", 0) == 0;
+            std::_Exit(inTmp && dir.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 } // namespace

@@ -14,6 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <kavel/sequence/string_base.h>
+#include <kavel/system/ostream_write.h>
+
 namespace kavel {
 
 template <typename TSpec = void>
@@ -79,6 +82,37 @@ public:
     // One read call: a short count is returned as it is.
     int64_t read(void * buffer, uint64_t bytes) const { return ::read(descriptor, buffer, bytes); }
 
+    // Leaves this file open on a new file without a name, in TMPDIR, else TMP, else /tmp; the variables
+    // count only when the real and effective ids agree. The descriptor is the one mkstemp returns, already
+    // read-write and exclusive, and the name is unlinked at once: reopening it would leave a window in
+    // which the entry of a shared directory could be swapped. Of mode only the quiet bit counts.
+    bool openTemp(int mode) {
+        String<char> path;
+        if (::getuid() == ::geteuid() && ::getgid() == ::getegid()) {
+            char const * dir = std::getenv("TMPDIR");
+            if (dir == nullptr)
+                dir = std::getenv("TMP");
+            if (dir != nullptr)
+                append(path, dir);
+        }
+        if (empty(path))
+            append(path, "/tmp");
+        append(path, "/KVLXXXXXX");
+
+        mode_t const previousMask = ::umask(077);
+        descriptor = ::mkstemp64(toCString(path));
+        int const error = errno;
+        if (descriptor != -1)
+            ::unlink(toCString(path));
+        ::umask(previousMask);
+        if (descriptor != -1)
+            return true;
+        if (!(mode & FileOpenMode_::quiet))
+            std::cerr << "Couldn't create temporary file " << path << ". (" << std::strerror(error) << ")"
+                      << std::endl;
+        return false;
+    }
+
 protected:
     File() = default;
     File(File const &) = default;
@@ -104,6 +138,12 @@ public:
         closed = File<Sync<>>::close() && closed;
         asyncDescriptor = -1;
         return closed;
+    }
+
+    bool openTemp(int mode) {
+        bool const opened = File<Sync<>>::openTemp(mode);
+        asyncDescriptor = descriptor;
+        return opened;
     }
 };
 

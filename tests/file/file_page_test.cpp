@@ -33,7 +33,7 @@ public:
     void TearDown() override { file.close(); }
 
     // Gives a frame page memory (once) and a full page of values that tell the page apart.
-    void fill(Frame & frame, int page) {
+    void fill(Frame &frame, int page) {
         if (frame.begin == nullptr) {
             memory.emplace_back(PAGE);
             frame.begin = memory.back().data();
@@ -53,15 +53,15 @@ public:
 };
 
 TEST(PageFrameStatusName, NamesEveryValue) {
-    char const * const names[] = {"UNUSED",         "READING",       "PREPROCESSING", "READY",
-                                  "POSTPROCESSING", "POSTPROCESSED", "WRITING",       "UNKNOWN"};
+    char const *const names[] = {"UNUSED",         "READING",       "PREPROCESSING", "READY",
+                                 "POSTPROCESSING", "POSTPROCESSED", "WRITING",       "UNKNOWN"};
     for (uint32_t value = 0; value < 8; ++value)
         EXPECT_STREQ(kavel::_pageFrameStatusName(static_cast<PageFrameStatus>(value)), names[value]);
 }
 
 TEST_F(PageTest, NewFrameOfAnEmptyChain) {
     PageChain<Frame> chain;
-    Frame & frame = chain.getReadyPage();
+    Frame &frame = chain.getReadyPage();
     EXPECT_EQ(chain.count, 1u);
     EXPECT_EQ(frame.pageNumber, -1);
     EXPECT_EQ(frame.status, PageFrameStatus::READY);
@@ -78,33 +78,42 @@ struct ChainStep {
 };
 
 struct ChainCase {
-    char const * label;
+    char const *label;
     uint32_t limit;
     std::vector<ChainStep> steps;
 };
 
 TEST_F(PageTest, GetReadyPageSequences) {
     ChainCase const cases[] = {
-        {"limit 0 keeps one frame", 0, {{true, false, 0}, {true, false, 0}, {true, true, 0}, {false, false, 0}}},
+        {"limit 0 keeps one frame",
+         0,
+         {{true, false, 0}, {true, false, 0}, {true, true, 0}, {false, false, 0}}},
         {"limit 1 keeps one frame", 1, {{true, false, 0}, {true, false, 0}, {true, false, 0}}},
         {"limit 3, writes done in time",
          3,
-         {{true, true, 0}, {true, true, 1}, {true, true, 2}, {true, true, 0}, {true, true, 1}, {true, true, 2}}},
-        {"limit 3, idle frames", 3, {{false, false, 0}, {false, false, 1}, {false, false, 2}, {false, false, 0}}},
+         {{true, true, 0},
+          {true, true, 1},
+          {true, true, 2},
+          {true, true, 0},
+          {true, true, 1},
+          {true, true, 2}}},
+        {"limit 3, idle frames",
+         3,
+         {{false, false, 0}, {false, false, 1}, {false, false, 2}, {false, false, 0}}},
         {"limit 3, first write still running", 3, {{true, false, 0}, {true, true, 0}, {true, true, 1}}},
         {"limit 2, busy oldest at the limit",
          2,
          {{true, false, 0}, {true, true, 0}, {true, false, 1}, {true, false, 0}, {true, false, 1}}},
     };
-    for (ChainCase const & c : cases) {
+    for (ChainCase const &c : cases) {
         SCOPED_TRACE(c.label);
         FakeAio aio;
         PageChain<Frame> chain;
         chain.limit = c.limit;
         std::map<Frame *, int> numbers;
         int page = 0;
-        for (ChainStep const & step : c.steps) {
-            Frame & frame = chain.getReadyPage();
+        for (ChainStep const &step : c.steps) {
+            Frame &frame = chain.getReadyPage();
             numbers.emplace(&frame, static_cast<int>(numbers.size()));
             EXPECT_EQ(numbers[&frame], step.frame) << "step " << page;
             EXPECT_EQ(frame.status, PageFrameStatus::READY);
@@ -154,7 +163,7 @@ TEST_F(PageTest, ReadPageFullAsynchronousShortAtOnce) {
 TEST_F(PageTest, WritePagesThenShortLastPage) {
     Frame frames[2];
     for (int page = 0; page < 3; ++page) {
-        Frame & frame = frames[page % 2];
+        Frame &frame = frames[page % 2];
         ASSERT_TRUE(kavel::waitFor(frame));
         fill(frame, page);
         frame.dirty = true;
@@ -229,7 +238,7 @@ TEST_F(PageTest, WaitForAllMakesEveryFrameReadyAndClean) {
     FakeAio aio;
     PageChain<Frame> chain;
     for (int page = 0; page < 3; ++page) {
-        Frame & frame = chain.pushBack();
+        Frame &frame = chain.pushBack();
         fill(frame, page);
         frame.dirty = true;
         if (page != 1)
@@ -237,7 +246,7 @@ TEST_F(PageTest, WaitForAllMakesEveryFrameReadyAndClean) {
     }
     chain.waitForAll();
     EXPECT_EQ(aio.inFlight(), 0u);
-    for (Frame * frame = chain.first; frame != nullptr; frame = frame->next) {
+    for (Frame *frame = chain.first; frame != nullptr; frame = frame->next) {
         EXPECT_EQ(frame->status, PageFrameStatus::READY);
         EXPECT_FALSE(frame->dirty);
     }
@@ -246,9 +255,9 @@ TEST_F(PageTest, WaitForAllMakesEveryFrameReadyAndClean) {
 
 TEST_F(PageTest, PopHandsOutTheOldest) {
     PageChain<Frame> chain;
-    Frame & a = chain.pushBack();
-    Frame & b = chain.pushBack();
-    Frame * popped = chain.pop();
+    Frame &a = chain.pushBack();
+    Frame &b = chain.pushBack();
+    Frame *popped = chain.pop();
     EXPECT_EQ(popped, &a);
     EXPECT_EQ(popped->next, nullptr);
     EXPECT_EQ(chain.first, &b);
@@ -260,9 +269,9 @@ TEST_F(PageTest, PopHandsOutTheOldest) {
 }
 
 struct FatalCase {
-    char const * label;
+    char const *label;
     std::function<void(PageTest &)> run;
-    char const * report;
+    char const *report;
 };
 
 TEST_F(PageTest, FailuresAreFatal) {
@@ -270,7 +279,7 @@ TEST_F(PageTest, FailuresAreFatal) {
         {"pop on an empty chain", [](PageTest &) { PageChain<Frame>().pop(); },
          "file/file_page:1061 FAILED!  \\(pop\\(\\) was called on an empty PageChain.\\)"},
         {"read start refused",
-         [](PageTest & t) {
+         [](PageTest &t) {
              FakeAio aio;
              aio.refuseReads = ENOSYS;
              Frame frame;
@@ -278,9 +287,10 @@ TEST_F(PageTest, FailuresAreFatal) {
              frame.pageNumber = 0;
              kavel::readPage(frame, t.file);
          },
-         "file/file_page:555 FAILED!  \\(READING operation could not be initiated: \"Function not implemented\"\\)"},
+         "file/file_page:555 FAILED!  \\(READING operation could not be initiated: \"Function not "
+         "implemented\"\\)"},
         {"short synchronous read",
-         [](PageTest & t) {
+         [](PageTest &t) {
              Frame frame;
              t.fill(frame, 0);
              frame.end = frame.begin + 1;
@@ -289,16 +299,17 @@ TEST_F(PageTest, FailuresAreFatal) {
          },
          "file/file_page:700 FAILED!  \\(READY operation could not be initiated: \"[^\"]*\"\\)"},
         {"write start refused",
-         [](PageTest & t) {
+         [](PageTest &t) {
              FakeAio aio;
              aio.refuseWrites = ENOSYS;
              Frame frame;
              t.fill(frame, 0);
              kavel::writePage(frame, 0, t.file);
          },
-         "file/file_page:678 FAILED!  \\(WRITING operation could not be initiated: \"Function not implemented\"\\)"},
+         "file/file_page:678 FAILED!  \\(WRITING operation could not be initiated: \"Function not "
+         "implemented\"\\)"},
         {"short synchronous write",
-         [](PageTest & t) {
+         [](PageTest &t) {
              Frame frame;
              t.fill(frame, 0);
              ::close(t.file.descriptor);
@@ -307,7 +318,7 @@ TEST_F(PageTest, FailuresAreFatal) {
          },
          "file/file_page:722 FAILED!  \\(READY operation could not be initiated: \"Bad file descriptor\"\\)"},
         {"failed write wait",
-         [](PageTest & t) {
+         [](PageTest &t) {
              FakeAio aio;
              aio.shortBy = 1;
              Frame frame;
@@ -318,12 +329,12 @@ TEST_F(PageTest, FailuresAreFatal) {
          "Asynchronous I/O operation failed \\(waitFor\\): \"Success\"\n(.*\n){6}"
          "file/file_page:740 FAILED!  \\(WRITING operation could not be completed: \"[^\"]*\"\\)"},
         {"failed poll in getReadyPage",
-         [](PageTest & t) {
+         [](PageTest &t) {
              FakeAio aio;
              aio.shortBy = 1;
              PageChain<Frame> chain;
              chain.limit = 2;
-             Frame & frame = chain.getReadyPage();
+             Frame &frame = chain.getReadyPage();
              t.fill(frame, 0);
              frame.pageNumber = 0;
              kavel::readPage(frame, t.file);
@@ -332,7 +343,7 @@ TEST_F(PageTest, FailuresAreFatal) {
          },
          "file/file_page:764 FAILED!  \\(READING operation could not be completed: \"[^\"]*\"\\)"},
     };
-    for (FatalCase const & c : cases) {
+    for (FatalCase const &c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_DEATH(c.run(*this), c.report);
     }

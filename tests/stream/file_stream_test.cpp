@@ -23,19 +23,19 @@ constexpr size_t PAGE = 4194304;
 std::string randomBytes(size_t n, uint32_t seed) {
     std::mt19937 random(seed);
     std::string bytes(n, '\0');
-    for (char & c : bytes)
+    for (char &c : bytes)
         c = static_cast<char>(random());
     return bytes;
 }
 
-size_t framesOf(Stream const & stream) {
+size_t framesOf(Stream const &stream) {
     return (stream.current != nullptr) + stream.readAheadChain.count + stream.writeBehindChain.count;
 }
 
 enum class Pattern { MIXED, SINGLES, ONE_RUN };
 
 // Writes data in pieces chosen by pattern; checks after every piece that no third frame appeared.
-void writeAll(Stream & stream, std::string const & data, Pattern pattern, uint32_t seed) {
+void writeAll(Stream &stream, std::string const &data, Pattern pattern, uint32_t seed) {
     std::mt19937 random(seed);
     size_t done = 0;
     while (done < data.size()) {
@@ -44,10 +44,18 @@ void writeAll(Stream & stream, std::string const & data, Pattern pattern, uint32
             piece = 1;
         } else if (pattern == Pattern::MIXED) {
             switch (random() % 4) {
-            case 0: piece = 1; break;
-            case 1: piece = 1 + random() % 100; break;
-            case 2: piece = 1 + random() % 70000; break;
-            default: piece = 1 + random() % (2 * PAGE); break; // may span a whole page
+            case 0:
+                piece = 1;
+                break;
+            case 1:
+                piece = 1 + random() % 100;
+                break;
+            case 2:
+                piece = 1 + random() % 70000;
+                break;
+            default:
+                piece = 1 + random() % (2 * PAGE);
+                break; // may span a whole page
             }
             piece = std::min(piece, data.size() - done);
         }
@@ -78,9 +86,9 @@ TEST(FileStream, WholeFilesAreByteIdentical) {
             ASSERT_EQ(kavel::close(stream), 1);
             std::string const written = readFile(path);
             ASSERT_EQ(written.size(), data.size());
-            EXPECT_TRUE(written == data) << "first difference at byte "
-                                         << std::mismatch(written.begin(), written.end(), data.begin()).first -
-                                                written.begin();
+            EXPECT_TRUE(written == data)
+                << "first difference at byte "
+                << std::mismatch(written.begin(), written.end(), data.begin()).first - written.begin();
         }
     }
 }
@@ -127,7 +135,7 @@ TEST(FileStream, LastPageNumberOfAnExistingFile) {
         size_t size;
         int lastPage;
     } const cases[] = {{0, -1}, {1, 0}, {PAGE, 0}, {PAGE + 1, 1}};
-    for (Case const & c : cases) {
+    for (Case const &c : cases) {
         SCOPED_TRACE(c.size);
         TempDir dir;
         std::string const path = dir.path("in");
@@ -168,7 +176,6 @@ protected:
     TempDir dir;
     std::string path = dir.path("out");
     Stream stream;
-
 
     void writeRun(size_t count, char value) {
         std::string const run(count, value);
@@ -223,8 +230,8 @@ TEST_F(FileStreamPages, TwoFramesAlternate) {
         EXPECT_EQ(currents[3], currents[1]);
         ASSERT_EQ(kavel::close(stream), 1);
         EXPECT_EQ(aio.inFlight(), 0u);
-        EXPECT_TRUE(readFile(path) == std::string(PAGE, 'a') + std::string(PAGE, 'b') + std::string(PAGE, 'c') +
-                                          std::string(PAGE, 'd'));
+        EXPECT_TRUE(readFile(path) == std::string(PAGE, 'a') + std::string(PAGE, 'b') +
+                                          std::string(PAGE, 'c') + std::string(PAGE, 'd'));
     }
 }
 
@@ -240,7 +247,7 @@ TEST_F(FileStreamPages, CloseSettlesReadsInFlight) {
         writeRun(PAGE, 'a');
         kavel::writeValue(stream, 'b'); // page 0 is being written, page 1 was read into a second frame
         writeRun(PAGE - 1, 'b');
-        aio.finishAll();          // page 0 written
+        aio.finishAll();           // page 0 written
         aio.refuseWrites = EAGAIN; // page 1 is written at once
         kavel::writeValue(stream, 'c');
         ASSERT_EQ(stream.readAheadChain.count, 1u);
@@ -250,8 +257,8 @@ TEST_F(FileStreamPages, CloseSettlesReadsInFlight) {
         ASSERT_EQ(kavel::close(stream), 1);
         EXPECT_EQ(aio.inFlight(), 0u);
         EXPECT_EQ(aio.cancels, 1);
-        EXPECT_TRUE(readFile(path) == std::string(PAGE, 'a') + std::string(PAGE, 'b') + "c" +
-                                          std::string(2 * PAGE - 1, 'o'));
+        EXPECT_TRUE(readFile(path) ==
+                    std::string(PAGE, 'a') + std::string(PAGE, 'b') + "c" + std::string(2 * PAGE - 1, 'o'));
     }
 }
 

@@ -20,7 +20,7 @@ using Lines = std::vector<std::pair<std::string, int>>;
 
 // What the loader's loop sees: readLine while the reader is not at its end.
 template <typename TStream>
-Lines readAll(TStream & stream, uint32_t blockSize) {
+Lines readAll(TStream &stream, uint32_t blockSize) {
     RecordReader<TStream, SinglePass<>> reader(stream, blockSize);
     Lines lines;
     while (!kavel::atEnd(reader)) {
@@ -32,7 +32,7 @@ Lines readAll(TStream & stream, uint32_t blockSize) {
 }
 
 // Plain line splitting of the whole input: LF, CR or CR LF ends a line; an unended last line gives 1024.
-Lines naiveLines(std::string const & input) {
+Lines naiveLines(std::string const &input) {
     Lines lines;
     size_t i = 0;
     while (i < input.size()) {
@@ -54,7 +54,7 @@ Lines naiveLines(std::string const & input) {
 // Block size 4 puts the line ends at, before and after block boundaries.
 TEST(RecordReader, LineEndsAcrossBlocks) {
     struct Case {
-        char const * label;
+        char const *label;
         std::string input;
         Lines lines;
     } const cases[] = {
@@ -74,7 +74,7 @@ TEST(RecordReader, LineEndsAcrossBlocks) {
         {"LF CR is two line ends", "a\n\rb", {{"a", 0}, {"", 0}, {"b", 1024}}},
     };
     TempDir dir;
-    for (auto const & c : cases) {
+    for (auto const &c : cases) {
         SCOPED_TRACE(c.label);
         std::string const path = dir.path("in");
         writeFile(path, c.input);
@@ -90,7 +90,7 @@ TEST(RecordReader, RandomInputsMatchPlainSplitting) {
     char const alphabet[] = {'a', 'b', '\n', '\r'};
     for (int round = 0; round < 300; ++round) {
         std::string input(random() % 40, '\0');
-        for (char & c : input)
+        for (char &c : input)
             c = alphabet[random() % 4];
         for (uint32_t blockSize = 1; blockSize <= 9; ++blockSize) {
             std::istringstream stream(input);
@@ -150,7 +150,7 @@ private:
 
 TEST(RecordReader, ReadFailures) {
     struct Case {
-        char const * label;
+        char const *label;
         std::string text;
         Lines lines;
     } const cases[] = {
@@ -159,7 +159,7 @@ TEST(RecordReader, ReadFailures) {
         {"right after a CR", "ab\rcd\r", {{"ab", 0}, {"cd", 1}}},
         {"before the first byte", "", {}},
     };
-    for (auto const & c : cases) {
+    for (auto const &c : cases) {
         SCOPED_TRACE(c.label);
         FailingBuffer buffer(c.text);
         std::istream stream(&buffer);

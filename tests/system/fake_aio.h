@@ -38,28 +38,28 @@ public:
         instance_ = nullptr;
     }
     FakeAio(FakeAio const &) = delete;
-    FakeAio & operator=(FakeAio const &) = delete;
+    FakeAio &operator=(FakeAio const &) = delete;
 
     size_t inFlight() const {
         size_t count = 0;
-        for (auto const & entry : requests_)
+        for (auto const &entry : requests_)
             count += entry.second.error == EINPROGRESS;
         return count;
     }
 
-    void finish(aiocb64 * request) {
-        State & state = requests_[request];
+    void finish(aiocb64 *request) {
+        State &state = requests_[request];
         if (state.error != EINPROGRESS)
             return;
         size_t const bytes = request->aio_nbytes > shortBy ? request->aio_nbytes - shortBy : 0;
-        void * buffer = const_cast<void *>(request->aio_buf);
+        void *buffer = const_cast<void *>(request->aio_buf);
         state.result = state.write ? ::pwrite(request->aio_fildes, buffer, bytes, request->aio_offset)
                                    : ::pread(request->aio_fildes, buffer, bytes, request->aio_offset);
         state.error = state.result < 0 ? errno : 0;
     }
 
     void finishAll() {
-        for (auto & entry : requests_)
+        for (auto &entry : requests_)
             finish(const_cast<aiocb64 *>(entry.first));
     }
 
@@ -70,11 +70,11 @@ private:
         ssize_t result;
     };
 
-    static inline FakeAio * instance_ = nullptr;
+    static inline FakeAio *instance_ = nullptr;
     kavel::AioCalls saved_;
     std::map<aiocb64 const *, State> requests_;
 
-    static int start_(aiocb64 * request, bool write, int refusal) {
+    static int start_(aiocb64 *request, bool write, int refusal) {
         ++instance_->starts;
         if (refusal != 0) {
             errno = refusal;
@@ -84,10 +84,10 @@ private:
         return 0;
     }
 
-    static int write_(aiocb64 * request) { return start_(request, true, instance_->refuseWrites); }
-    static int read_(aiocb64 * request) { return start_(request, false, instance_->refuseReads); }
+    static int write_(aiocb64 *request) { return start_(request, true, instance_->refuseWrites); }
+    static int read_(aiocb64 *request) { return start_(request, false, instance_->refuseReads); }
 
-    static int suspend_(aiocb64 const * const list[], int count, timespec const *) {
+    static int suspend_(aiocb64 const *const list[], int count, timespec const *) {
         ++instance_->suspends;
         if (instance_->stuck) {
             errno = EINTR;
@@ -98,17 +98,17 @@ private:
         return 0;
     }
 
-    static int error_(aiocb64 const * request) {
+    static int error_(aiocb64 const *request) {
         auto const found = instance_->requests_.find(request);
         return found == instance_->requests_.end() ? EINVAL : found->second.error;
     }
 
-    static ssize_t result_(aiocb64 * request) {
+    static ssize_t result_(aiocb64 *request) {
         auto const found = instance_->requests_.find(request);
         return found == instance_->requests_.end() ? -1 : found->second.result;
     }
 
-    static int cancel_(int, aiocb64 * request) {
+    static int cancel_(int, aiocb64 *request) {
         ++instance_->cancels;
         auto const found = instance_->requests_.find(request);
         if (found == instance_->requests_.end() || found->second.error != EINPROGRESS)

@@ -26,6 +26,11 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(file.open(dir.path("f").c_str(), 7)); }
     void TearDown() override { file.close(); }
+
+    void reopen(int flags) {
+        ::close(file.descriptor);
+        file.descriptor = ::open(dir.path("f").c_str(), flags);
+    }
 };
 
 TEST_F(AsyncRequest, CountZeroStartsNothing) {
@@ -142,30 +147,27 @@ TEST_F(AsyncRequest, WaitReturningEarlyIsSilent) {
     EXPECT_FALSE(inProgress);
 }
 
-TEST_F(AsyncRequest, ShortFallbackWriteIsFatal) {
+// The synchronous transfer after EAGAIN fails with EBADF on a descriptor opened the other way.
+TEST_F(AsyncRequest, FailedFallbackIsFatal) {
+    uint32_t values[3] = {};
     EXPECT_DEATH(
         {
             FakeAio aio;
             aio.refuseWrites = EAGAIN;
-            ::close(file.descriptor);
-            file.descriptor = ::open(dir.path("f").c_str(), O_RDONLY); // the write fails with EBADF
-            uint32_t values[3] = {};
+            reopen(O_RDONLY);
             kavel::asyncWriteAt(file, values, 3, 5, request);
         },
-        "system/file_async:857 FAILED!  \\(writeAt\\([0-9]+, -?[0-9]+, 3, 5\\) failed: \"Bad file descriptor\"\\)");
-}
-
-TEST_F(AsyncRequest, ShortFallbackReadIsFatal) {
+        "system/file_async:857 FAILED!  \\(writeAt\\([0-9]+, -?[0-9]+, 3, 5\\) failed: \"Bad file "
+        "descriptor\"\\)");
     EXPECT_DEATH(
         {
             FakeAio aio;
             aio.refuseReads = EAGAIN;
-            ::close(file.descriptor);
-            file.descriptor = ::open(dir.path("f").c_str(), O_WRONLY); // the read fails with EBADF
-            uint32_t values[2] = {};
+            reopen(O_WRONLY);
             kavel::asyncReadAt(file, values, 2, 9, request);
         },
-        "system/file_async:810 FAILED!  \\(readAt\\([0-9]+, -?[0-9]+, 2, 9\\) failed: \"Bad file descriptor\"\\)");
+        "system/file_async:810 FAILED!  \\(readAt\\([0-9]+, -?[0-9]+, 2, 9\\) failed: \"Bad file "
+        "descriptor\"\\)");
 }
 
 // Records of the pools' temporary files: headerless arrays, value k at byte k * sizeof(record).
@@ -176,8 +178,8 @@ using Records = testing::Types<
     kavel::Pair<unsigned, unsigned, kavel::Pack>,
     kavel::Pair<kavel::Pair<unsigned, unsigned char, kavel::BitPacked<24, 8>>,
                 kavel::Tuple<kavel::Dna5, 7, kavel::BitPacked<>>, kavel::Pack>,
-    kavel::Pair<kavel::Pair<unsigned, unsigned char, kavel::Pack>, kavel::Tuple<unsigned char, 7, kavel::Pack>,
-                kavel::Pack>,
+    kavel::Pair<kavel::Pair<unsigned, unsigned char, kavel::Pack>,
+                kavel::Tuple<unsigned char, 7, kavel::Pack>, kavel::Pack>,
     kavel::Triple<kavel::Pair<unsigned, unsigned char, kavel::Pack>, kavel::Tuple<unsigned, 3>,
                   kavel::Tuple<kavel::Dna5, 5, kavel::BitPacked<>>, kavel::Pack>,
     kavel::Triple<unsigned, kavel::Tuple<unsigned, 3>, kavel::Tuple<unsigned, 6, kavel::Pack>, kavel::Pack>>;
@@ -188,7 +190,7 @@ TYPED_TEST(PackedRoundTrip, ValuesLandAtValueOffsets) {
     constexpr int64_t FIRST = 37;
     std::string bytes(COUNT * sizeof(TypeParam), '\0');
     std::mt19937 random(static_cast<uint32_t>(sizeof(TypeParam)));
-    for (char & c : bytes)
+    for (char &c : bytes)
         c = static_cast<char>(random());
     std::vector<TypeParam> out(COUNT);
     std::memcpy(static_cast<void *>(out.data()), bytes.data(), bytes.size());

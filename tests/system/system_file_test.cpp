@@ -17,7 +17,7 @@ using kavel::Async;
 using kavel::File;
 
 struct OpenCase {
-    char const * label;
+    char const *label;
     bool exists;
     int mode;
     bool opens;
@@ -42,7 +42,7 @@ TEST(FileOpen, ModeTable) {
         {"read-write-create keeps", true, 7 | 8, true, "abXYef", false},
         {"quiet, opens", true, 7 | 0x80, true, std::string("\0\0XY", 4), false},
     };
-    for (OpenCase const & c : cases) {
+    for (OpenCase const &c : cases) {
         SCOPED_TRACE(c.label);
         TempDir dir;
         std::string const path = dir.path("f");
@@ -139,8 +139,8 @@ TEST(FileSeekRead, FailedSeekReports) {
 // Sets or unsets an environment variable for one scope.
 class ScopedEnv {
 public:
-    ScopedEnv(char const * name, char const * value) : name_(name) {
-        if (char const * old = std::getenv(name))
+    ScopedEnv(char const *name, char const *value) : name_(name) {
+        if (char const *old = std::getenv(name))
             saved_ = old, wasSet_ = true;
         if (value != nullptr)
             ::setenv(name, value, 1);
@@ -155,7 +155,7 @@ public:
     }
 
 private:
-    char const * name_;
+    char const *name_;
     std::string saved_;
     bool wasSet_ = false;
 };
@@ -163,16 +163,17 @@ private:
 // Where the system says an open descriptor's file is; an unlinked file carries " (deleted)".
 std::string linkOf(int descriptor) {
     char target[PATH_MAX] = {};
-    ssize_t const n = ::readlink(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), target, sizeof target);
+    ssize_t const n =
+        ::readlink(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), target, sizeof target);
     return n < 0 ? std::string() : std::string(target, static_cast<size_t>(n));
 }
 
 TEST(FileOpenTemp, DirectoryFromTheEnvironment) {
     TempDir first, second;
     struct Case {
-        char const * label;
-        char const * tmpdir;
-        char const * tmp;
+        char const *label;
+        char const *tmpdir;
+        char const *tmp;
         std::string dir;
     } const cases[] = {
         {"TMPDIR wins", first.dir().c_str(), second.dir().c_str(), first.dir()},
@@ -180,7 +181,7 @@ TEST(FileOpenTemp, DirectoryFromTheEnvironment) {
         {"empty TMPDIR counts as set", "", second.dir().c_str(), "/tmp"},
         {"neither", nullptr, nullptr, "/tmp"},
     };
-    for (Case const & c : cases) {
+    for (Case const &c : cases) {
         SCOPED_TRACE(c.label);
         ScopedEnv tmpdir("TMPDIR", c.tmpdir);
         ScopedEnv tmp("TMP", c.tmp);
@@ -190,7 +191,8 @@ TEST(FileOpenTemp, DirectoryFromTheEnvironment) {
         EXPECT_EQ(::umask(mask), 022u);
         EXPECT_EQ(file.asyncDescriptor, file.descriptor);
 
-        EXPECT_TRUE(std::regex_match(linkOf(file.descriptor), std::regex(c.dir + "/KVL[A-Za-z0-9]{6} \\(deleted\\)")))
+        EXPECT_TRUE(
+            std::regex_match(linkOf(file.descriptor), std::regex(c.dir + "/KVL[A-Za-z0-9]{6} \\(deleted\\)")))
             << linkOf(file.descriptor);
         struct stat status {};
         ASSERT_EQ(::fstat(file.descriptor, &status), 0);

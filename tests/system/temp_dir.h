@@ -19,23 +19,24 @@ public:
     }
     ~TempDir() { std::filesystem::remove_all(dir_); }
     TempDir(TempDir const &) = delete;
-    TempDir & operator=(TempDir const &) = delete;
+    TempDir &operator=(TempDir const &) = delete;
 
-    std::string const & dir() const { return dir_; }
-    std::string path(std::string const & name) const { return dir_ + "/" + name; }
+    std::string const &dir() const { return dir_; }
+    std::string path(std::string const &name) const { return dir_ + "/" + name; }
     bool empty() const { return std::filesystem::is_empty(dir_); }
 
 private:
     std::string dir_;
 };
 
-inline std::string readFile(std::string const & path) {
+inline std::string readFile(std::string const &path) {
     std::string contents(std::filesystem::file_size(path), '\0');
-    std::ifstream(path, std::ios::binary).read(contents.data(), static_cast<std::streamsize>(contents.size()));
+    std::ifstream(path, std::ios::binary)
+        .read(contents.data(), static_cast<std::streamsize>(contents.size()));
     return contents;
 }
 
-inline void writeFile(std::string const & path, std::string const & contents) {
+inline void writeFile(std::string const &path, std::string const &contents) {
     std::ofstream(path, std::ios::binary) << contents;
 }
 

@@ -34,29 +34,29 @@ enum class PageFrameStatus : uint32_t {
     WRITING = 6
 };
 
-inline char const * _pageFrameStatusName(PageFrameStatus status) {
-    static char const * const names[] = {"UNUSED",         "READING",       "PREPROCESSING", "READY",
-                                         "POSTPROCESSING", "POSTPROCESSED", "WRITING"};
+inline char const *_pageFrameStatusName(PageFrameStatus status) {
+    static char const *const names[] = {"UNUSED",         "READING",       "PREPROCESSING", "READY",
+                                        "POSTPROCESSING", "POSTPROCESSED", "WRITING"};
     auto const index = static_cast<uint32_t>(status);
     return index < sizeof names / sizeof *names ? names[index] : "UNKNOWN";
 }
 
 template <typename TValue, typename TFile>
 struct Buffer<TValue, PageFrame<TFile, Dynamic>> {
-    TValue * begin = nullptr;
-    TValue * end = nullptr; // end - begin is the frame's current length
-    uint64_t capacity = 0;  // the page size in values
+    TValue *begin = nullptr;
+    TValue *end = nullptr; // end - begin is the frame's current length
+    uint64_t capacity = 0; // the page size in values
     bool dirty = false;
     int pageNumber = -1;
     aiocb64 request{}; // no bytes: no request outstanding
     PageFrameStatus status = PageFrameStatus::READY;
-    Buffer * next = nullptr;
+    Buffer *next = nullptr;
 };
 
 template <typename TValue>
 using AsyncPageFrame = Buffer<TValue, PageFrame<File<Async<>>, Dynamic>>;
 
-constexpr char const * FILE_PAGE_MODULE_ = "file/file_page";
+constexpr char const *FILE_PAGE_MODULE_ = "file/file_page";
 constexpr int FILE_PAGE_READ_START_LINE_ = 555;
 constexpr int FILE_PAGE_WRITE_START_LINE_ = 678;
 constexpr int FILE_PAGE_READ_SYNC_LINE_ = 700;
@@ -66,43 +66,43 @@ constexpr int FILE_PAGE_POLL_LINE_ = 764;
 constexpr int FILE_PAGE_POP_LINE_ = 1061;
 
 template <typename TValue>
-[[noreturn]] void _pageTransferFailed(int line, char const * operation, AsyncPageFrame<TValue> const & frame) {
+[[noreturn]] void _pageTransferFailed(int line, char const *operation, AsyncPageFrame<TValue> const &frame) {
     ClassTest::forceFail(FILE_PAGE_MODULE_, line, "%s operation could not be %s: \"%s\"",
                          _pageFrameStatusName(frame.status), operation, std::strerror(errno));
     ClassTest::fail();
 }
 
 template <typename TValue>
-[[noreturn]] void _pageStartFailed(int line, AsyncPageFrame<TValue> const & frame) {
+[[noreturn]] void _pageStartFailed(int line, AsyncPageFrame<TValue> const &frame) {
     _pageTransferFailed(line, "initiated", frame);
 }
 
 template <typename TValue>
-[[noreturn]] void _pageWaitFailed(int line, AsyncPageFrame<TValue> const & frame) {
+[[noreturn]] void _pageWaitFailed(int line, AsyncPageFrame<TValue> const &frame) {
     _pageTransferFailed(line, "completed", frame);
 }
 
 template <typename TValue>
-void _makeReady(AsyncPageFrame<TValue> & frame) {
+void _makeReady(AsyncPageFrame<TValue> &frame) {
     frame.status = PageFrameStatus::READY;
     frame.dirty = false;
 }
 
 // Value position of page pageNumber; page numbers are signed and widened before the product.
 template <typename TValue>
-int64_t _pagePosition(AsyncPageFrame<TValue> const & frame, int pageNumber) {
+int64_t _pagePosition(AsyncPageFrame<TValue> const &frame, int pageNumber) {
     return static_cast<int64_t>(frame.capacity) * static_cast<int64_t>(pageNumber);
 }
 
 template <typename TValue>
-uint64_t _lengthBytes(AsyncPageFrame<TValue> const & frame) {
+uint64_t _lengthBytes(AsyncPageFrame<TValue> const &frame) {
     return static_cast<uint64_t>(frame.end - frame.begin) * sizeof(TValue);
 }
 
 // Reads page pageNumber into the frame, as many values as its current length: a full page asynchronously,
 // a shorter (last) page at once.
 template <typename TValue>
-bool readPage(AsyncPageFrame<TValue> & frame, File<Async<>> & file) {
+bool readPage(AsyncPageFrame<TValue> &frame, File<Async<>> &file) {
     auto const length = static_cast<uint64_t>(frame.end - frame.begin);
     int64_t const position = _pagePosition(frame, frame.pageNumber);
     frame.dirty = false;
@@ -121,7 +121,7 @@ bool readPage(AsyncPageFrame<TValue> & frame, File<Async<>> & file) {
 
 // Starts writing the frame's contents as page pageNumber; for full pages. dirty is cleared by the wait.
 template <typename TValue>
-bool writePage(AsyncPageFrame<TValue> & frame, int pageNumber, File<Async<>> & file) {
+bool writePage(AsyncPageFrame<TValue> &frame, int pageNumber, File<Async<>> &file) {
     frame.status = PageFrameStatus::WRITING;
     if (!asyncWriteAt(file, frame.begin, static_cast<uint64_t>(frame.end - frame.begin),
                       _pagePosition(frame, pageNumber), frame.request))
@@ -131,17 +131,18 @@ bool writePage(AsyncPageFrame<TValue> & frame, int pageNumber, File<Async<>> & f
 
 // Writes the frame's contents as page pageNumber at once; for the shorter last page of a file.
 template <typename TValue>
-bool writeLastPage(AsyncPageFrame<TValue> & frame, int pageNumber, File<Async<>> & file) {
+bool writeLastPage(AsyncPageFrame<TValue> &frame, int pageNumber, File<Async<>> &file) {
     _makeReady(frame);
     file.seek(_pagePosition(frame, pageNumber) * static_cast<int64_t>(sizeof(TValue)), SEEK_SET);
-    if (::write(file.descriptor, frame.begin, _lengthBytes(frame)) != static_cast<ssize_t>(_lengthBytes(frame)))
+    if (::write(file.descriptor, frame.begin, _lengthBytes(frame)) !=
+        static_cast<ssize_t>(_lengthBytes(frame)))
         _pageStartFailed(FILE_PAGE_WRITE_SYNC_LINE_, frame);
     return true;
 }
 
 // Blocks until the frame is READY.
 template <typename TValue>
-bool waitFor(AsyncPageFrame<TValue> & frame) {
+bool waitFor(AsyncPageFrame<TValue> &frame) {
     if (frame.status == PageFrameStatus::READY)
         return true;
     if (!waitFor(frame.request))
@@ -152,7 +153,7 @@ bool waitFor(AsyncPageFrame<TValue> & frame) {
 
 // Polls the frame after waiting for at most timeoutMs; a frame whose transfer has finished becomes READY.
 template <typename TValue>
-bool waitFor(AsyncPageFrame<TValue> & frame, int timeoutMs, bool & inProgress) {
+bool waitFor(AsyncPageFrame<TValue> &frame, int timeoutMs, bool &inProgress) {
     inProgress = false;
     if (frame.status == PageFrameStatus::READY)
         return true;
@@ -170,7 +171,7 @@ bool waitFor(AsyncPageFrame<TValue> & frame, int timeoutMs, bool & inProgress) {
 // afterwards (finished, never started, or confirmed cancelled); false when the transfer goes on, and the
 // page memory must then be waited for before it is reused or freed.
 template <typename TValue>
-bool cancel(AsyncPageFrame<TValue> & frame, File<Async<>> & file) {
+bool cancel(AsyncPageFrame<TValue> &frame, File<Async<>> &file) {
     bool running = false;
     waitFor(frame, 0, running);
     if (running && aioCalls.cancel(file.asyncDescriptor, &frame.request) == AIO_CANCELED)
@@ -181,21 +182,21 @@ bool cancel(AsyncPageFrame<TValue> & frame, File<Async<>> & file) {
 // A singly linked queue of frames, oldest first. The chain owns the frame objects, not their page memory.
 template <typename TFrame>
 struct PageChain {
-    TFrame * first = nullptr;
-    TFrame * last = nullptr;
+    TFrame *first = nullptr;
+    TFrame *last = nullptr;
     uint32_t count = 0;
     uint32_t limit = 0; // getReadyPage adds frames up to this count
 
     PageChain() = default;
     PageChain(PageChain const &) = delete;
-    PageChain & operator=(PageChain const &) = delete;
+    PageChain &operator=(PageChain const &) = delete;
 
     ~PageChain() {
         while (first != nullptr)
             delete pop();
     }
 
-    void _append(TFrame & frame) {
+    void _append(TFrame &frame) {
         frame.next = nullptr;
         if (last == nullptr)
             first = &frame;
@@ -206,8 +207,8 @@ struct PageChain {
     }
 
     // A new frame: READY, page -1, no memory.
-    TFrame & pushBack() {
-        auto * frame = new TFrame;
+    TFrame &pushBack() {
+        auto *frame = new TFrame;
         _append(*frame);
         return *frame;
     }
@@ -215,7 +216,7 @@ struct PageChain {
     // A frame the caller may fill now. Below the limit the chain grows only while its oldest frame is
     // idle; an oldest frame still busy is waited for and reused, moved to the back with its memory and
     // old contents.
-    TFrame & getReadyPage() {
+    TFrame &getReadyPage() {
         if (first == nullptr)
             return pushBack();
         if (count < limit) {
@@ -225,18 +226,19 @@ struct PageChain {
                 return pushBack();
         }
         waitFor(*first);
-        TFrame * oldest = pop();
+        TFrame *oldest = pop();
         _append(*oldest);
         return *oldest;
     }
 
     // Removes the oldest frame; the caller owns it afterwards.
-    TFrame * pop() {
+    TFrame *pop() {
         if (first == nullptr) {
-            ClassTest::forceFail(FILE_PAGE_MODULE_, FILE_PAGE_POP_LINE_, "pop() was called on an empty PageChain.");
+            ClassTest::forceFail(FILE_PAGE_MODULE_, FILE_PAGE_POP_LINE_,
+                                 "pop() was called on an empty PageChain.");
             ClassTest::fail();
         }
-        TFrame * frame = first;
+        TFrame *frame = first;
         first = frame->next;
         if (first == nullptr)
             last = nullptr;
@@ -246,7 +248,7 @@ struct PageChain {
     }
 
     void waitForAll() {
-        for (TFrame * frame = first; frame != nullptr; frame = frame->next) {
+        for (TFrame *frame = first; frame != nullptr; frame = frame->next) {
             waitFor(*frame);
             _makeReady(*frame);
         }

@@ -28,7 +28,7 @@ template <typename TSpec>
 class Stream;
 
 constexpr uint64_t FILE_STREAM_PAGE_SIZE_ = 4194304;
-constexpr char const * FILE_STREAM_MODULE_ = "stream/file_stream";
+constexpr char const *FILE_STREAM_MODULE_ = "stream/file_stream";
 constexpr int FILE_STREAM_ALLOC_LINE_ = 556;
 constexpr int FILE_STREAM_FETCH_STATE_LINE_ = 761;
 constexpr int FILE_STREAM_RELEASE_STATE_LINE_ = 840;
@@ -40,7 +40,7 @@ public:
 
     File<Async<>> file;
     int64_t fileSize = 0; // when opened
-    TFrame * current = nullptr;
+    TFrame *current = nullptr;
     PageChain<TFrame> readAheadChain;
     PageChain<TFrame> writeBehindChain;
     uint32_t pagesTaken = 0; // frames that became current since open
@@ -48,30 +48,34 @@ public:
     int lastPageNumber = -1; // of the file as opened; -1 when it was empty
     bool readPending = false;
     bool writePending = false;
-    char * position = nullptr; // where the next byte goes
-    char * pageEnd = nullptr;
+    char *position = nullptr; // where the next byte goes
+    char *pageEnd = nullptr;
     int mode = 0;
 
     Stream() = default;
     Stream(Stream const &) = delete;
-    Stream & operator=(Stream const &) = delete;
+    Stream &operator=(Stream const &) = delete;
     ~Stream();
 
     bool _advanceBuffer();
-    bool _injectUnusedBuffer(TFrame & frame);
+    bool _injectUnusedBuffer(TFrame &frame);
 };
 
 using FileStreamChar_ = Stream<FileStream<File<Async<>>, char>>;
 
-inline bool _readable(FileStreamChar_ const & stream) { return (stream.mode & FileOpenMode_::read) != 0; }
-inline bool _writable(FileStreamChar_ const & stream) { return (stream.mode & FileOpenMode_::write) != 0; }
+inline bool _readable(FileStreamChar_ const &stream) {
+    return (stream.mode & FileOpenMode_::read) != 0;
+}
+inline bool _writable(FileStreamChar_ const &stream) {
+    return (stream.mode & FileOpenMode_::write) != 0;
+}
 
 [[noreturn]] inline void _inconsistentFrame(int line) {
     ClassTest::forceFail(FILE_STREAM_MODULE_, line, "PageFrame has inconsistent state.");
     ClassTest::fail();
 }
 
-inline void _resetState(FileStreamChar_ & stream, int mode) {
+inline void _resetState(FileStreamChar_ &stream, int mode) {
     stream.fileSize = 0;
     stream.current = nullptr;
     stream.position = stream.pageEnd = nullptr;
@@ -83,14 +87,14 @@ inline void _resetState(FileStreamChar_ & stream, int mode) {
 }
 
 // The size of an open file, taken by three seeks that leave its position where it was.
-inline int64_t _fileSize(File<Sync<>> const & file) {
+inline int64_t _fileSize(File<Sync<>> const &file) {
     int64_t const position = file.seek(0, SEEK_CUR);
     int64_t const size = file.seek(0, SEEK_END);
     file.seek(position, SEEK_SET);
     return size;
 }
 
-inline bool open(FileStreamChar_ & stream, char const * name, int mode) {
+inline bool open(FileStreamChar_ &stream, char const *name, int mode) {
     _resetState(stream, mode);
     if (!stream.file.open(name, mode))
         return false;
@@ -102,7 +106,7 @@ inline bool open(FileStreamChar_ & stream, char const * name, int mode) {
 
 // Gives the frame the next page number and page memory, and reads that page when it exists in a readable
 // file: a full page asynchronously (READING), the last, shorter one at once (READY).
-inline void _prepareFrame(FileStreamChar_ & stream, FileStreamChar_::TFrame & frame) {
+inline void _prepareFrame(FileStreamChar_ &stream, FileStreamChar_::TFrame &frame) {
     frame.pageNumber = stream.nextPageNumber++;
     if (frame.begin == nullptr) {
         frame.begin = static_cast<char *>(valloc(FILE_STREAM_PAGE_SIZE_));
@@ -130,7 +134,7 @@ inline void _prepareFrame(FileStreamChar_ & stream, FileStreamChar_::TFrame & fr
 
 // Waits for the frame's transfer, or only polls it without wait; true while it is still running. A frame
 // whose transfer is over is READY and clean.
-inline bool _transferRunning(FileStreamChar_::TFrame & frame, bool wait) {
+inline bool _transferRunning(FileStreamChar_::TFrame &frame, bool wait) {
     bool running = false;
     if (wait)
         waitFor(frame);
@@ -141,7 +145,7 @@ inline bool _transferRunning(FileStreamChar_::TFrame & frame, bool wait) {
 
 // Makes a frame ready to be used as a page; an UNUSED frame is prepared for the next page first. Without
 // wait a read still running leaves inProgress true.
-inline bool tryFetchBuffer(FileStreamChar_ & stream, FileStreamChar_::TFrame & frame, bool & inProgress,
+inline bool tryFetchBuffer(FileStreamChar_ &stream, FileStreamChar_::TFrame &frame, bool &inProgress,
                            bool wait) {
     inProgress = true;
     if (frame.status == PageFrameStatus::UNUSED)
@@ -167,7 +171,7 @@ inline bool tryFetchBuffer(FileStreamChar_ & stream, FileStreamChar_::TFrame & f
 // Finishes the page a frame holds and leaves the frame UNUSED. In a writable stream a READY frame's data
 // (up to position when that is inside the page) is written: a full page asynchronously, a shorter one at
 // once. Without wait a write still running leaves inProgress true.
-inline bool tryReleaseBuffer(FileStreamChar_ & stream, FileStreamChar_::TFrame & frame, bool & inProgress,
+inline bool tryReleaseBuffer(FileStreamChar_ &stream, FileStreamChar_::TFrame &frame, bool &inProgress,
                              bool wait) {
     inProgress = true;
     if (frame.status == PageFrameStatus::READY)
@@ -200,7 +204,7 @@ inline bool tryReleaseBuffer(FileStreamChar_ & stream, FileStreamChar_::TFrame &
 }
 
 // Prepares a frame for the next page number and appends it to the read-ahead chain.
-inline bool FileStreamChar_::_injectUnusedBuffer(TFrame & frame) {
+inline bool FileStreamChar_::_injectUnusedBuffer(TFrame &frame) {
     frame.status = PageFrameStatus::UNUSED;
     _prepareFrame(*this, frame);
     bool pending = frame.status == PageFrameStatus::PREPROCESSING;
@@ -234,7 +238,7 @@ inline bool FileStreamChar_::_advanceBuffer() {
         // One turn through the chain: busy frames go back in their order, finished ones are recycled.
         bool busy = false;
         for (uint32_t n = writeBehindChain.count; n != 0; --n) {
-            TFrame * frame = writeBehindChain.pop();
+            TFrame *frame = writeBehindChain.pop();
             tryReleaseBuffer(*this, *frame, inProgress, false);
             if (inProgress) {
                 busy = true;
@@ -249,7 +253,7 @@ inline bool FileStreamChar_::_advanceBuffer() {
     }
     if (readPending) {
         bool pending = false;
-        for (TFrame * frame = readAheadChain.first; frame != nullptr; frame = frame->next) {
+        for (TFrame *frame = readAheadChain.first; frame != nullptr; frame = frame->next) {
             tryFetchBuffer(*this, *frame, inProgress, false);
             pending = pending || inProgress;
         }
@@ -259,7 +263,7 @@ inline bool FileStreamChar_::_advanceBuffer() {
         if (readAheadChain.count + writeBehindChain.count <= 1) {
             _injectUnusedBuffer(*new TFrame);
         } else {
-            TFrame * oldest = writeBehindChain.pop();
+            TFrame *oldest = writeBehindChain.pop();
             tryReleaseBuffer(*this, *oldest, inProgress, true);
             _injectUnusedBuffer(*oldest);
         }
@@ -272,14 +276,14 @@ inline bool FileStreamChar_::_advanceBuffer() {
     return true;
 }
 
-inline void _deleteFrame(FileStreamChar_::TFrame * frame) {
+inline void _deleteFrame(FileStreamChar_::TFrame *frame) {
     std::free(frame->begin);
     delete frame;
 }
 
 // Writes what is buffered, waits for every write and for reads still in flight, frees the frames and
 // closes the file. 1 on success (also when the stream was not open), 0 when the file's close failed.
-inline int close(FileStreamChar_ & stream) {
+inline int close(FileStreamChar_ &stream) {
     if (stream.file.descriptor == -1)
         return 1;
     bool inProgress = false;
@@ -292,7 +296,7 @@ inline int close(FileStreamChar_ & stream) {
         _deleteFrame(stream.writeBehindChain.pop());
     }
     while (stream.readAheadChain.first != nullptr) {
-        FileStreamChar_::TFrame & frame = *stream.readAheadChain.first;
+        FileStreamChar_::TFrame &frame = *stream.readAheadChain.first;
         // The page memory is the system's until the read is cancelled or over.
         if (!cancel(frame, stream.file))
             waitFor(frame.request);
@@ -307,14 +311,14 @@ inline FileStreamChar_::~Stream() {
         close(*this);
 }
 
-inline void writeValue(FileStreamChar_ & stream, char value) {
+inline void writeValue(FileStreamChar_ &stream, char value) {
     if (stream.position == stream.pageEnd)
         stream._advanceBuffer();
     *stream.position++ = value;
 }
 
 // A run that crosses a page boundary ends one page and starts the next.
-inline void write(FileStreamChar_ & stream, char const * values, uint64_t count) {
+inline void write(FileStreamChar_ &stream, char const *values, uint64_t count) {
     while (count != 0) {
         if (stream.position == stream.pageEnd)
             stream._advanceBuffer();

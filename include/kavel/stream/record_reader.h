@@ -23,15 +23,16 @@ class RecordReader;
 template <typename TStream>
 class RecordReader<TStream, SinglePass<>> {
 public:
-    TStream * input; // not owned
+    TStream *input; // not owned
     uint32_t blockSize;
     String<char> block;
-    char * cursor = nullptr;
-    char * blockEnd = nullptr;
+    char *cursor = nullptr;
+    char *blockEnd = nullptr;
     int errorCode = 0;
 
     // The first block is read at once, before the first byte is asked for.
-    explicit RecordReader(TStream & stream, uint32_t blockSize_ = 8192) : input(&stream), blockSize(blockSize_) {
+    explicit RecordReader(TStream &stream, uint32_t blockSize_ = 8192)
+        : input(&stream), blockSize(blockSize_) {
         resize(block, blockSize, Exact());
         _refillBuffer(*this);
     }
@@ -41,7 +42,7 @@ public:
 // with an empty block when a read failed without reaching the end. A read that reaches the end delivers
 // what it got, possibly nothing, and returns true.
 template <typename TStream>
-bool _refillBuffer(RecordReader<TStream, SinglePass<>> & reader) {
+bool _refillBuffer(RecordReader<TStream, SinglePass<>> &reader) {
     if (reader.input->eof())
         return false;
     reader.cursor = begin(reader.block);
@@ -60,7 +61,7 @@ bool _refillBuffer(RecordReader<TStream, SinglePass<>> & reader) {
 
 // True when the block is used up and no further byte can be had: the stream is at its end or failed.
 template <typename TStream>
-bool atEnd(RecordReader<TStream, SinglePass<>> & reader) {
+bool atEnd(RecordReader<TStream, SinglePass<>> &reader) {
     if (reader.cursor != reader.blockEnd)
         return false;
     if (reader.input->eof() || reader.errorCode != 0)
@@ -70,13 +71,13 @@ bool atEnd(RecordReader<TStream, SinglePass<>> & reader) {
 
 // The current byte; only asked for when the reader is not at its end.
 template <typename TStream>
-char value(RecordReader<TStream, SinglePass<>> const & reader) {
+char value(RecordReader<TStream, SinglePass<>> const &reader) {
     return *reader.cursor;
 }
 
 // Moves on by one byte, refilling at once when that uses up the block.
 template <typename TStream>
-void goNext(RecordReader<TStream, SinglePass<>> & reader) {
+void goNext(RecordReader<TStream, SinglePass<>> &reader) {
     if (++reader.cursor == reader.blockEnd)
         _refillBuffer(reader);
 }
@@ -88,13 +89,14 @@ constexpr int RECORD_READER_NO_LINE_END_ = 1024;
 // line end (what was read stays appended); otherwise the state bits of a read, right after the line end,
 // that failed without reaching the end.
 template <typename TSpec, typename TStream>
-int readLine(String<char, TSpec> & line, RecordReader<TStream, SinglePass<>> & reader) {
+int readLine(String<char, TSpec> &line, RecordReader<TStream, SinglePass<>> &reader) {
     while (!atEnd(reader)) {
         char const current = value(reader);
         goNext(reader);
         if (current == '\n' || current == '\r') {
             // An LF right after a CR belongs to the same line end; any other byte starts the next line.
-            if (current == '\r' && reader.errorCode == 0 && reader.cursor != reader.blockEnd && value(reader) == '\n')
+            if (current == '\r' && reader.errorCode == 0 && reader.cursor != reader.blockEnd &&
+                value(reader) == '\n')
                 goNext(reader);
             return reader.errorCode;
         }

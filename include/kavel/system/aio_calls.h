@@ -11,15 +11,15 @@
 namespace kavel {
 
 struct AioCalls {
-    int (*write)(aiocb64 * request);
-    int (*read)(aiocb64 * request);
-    int (*suspend)(aiocb64 const * const list[], int count, timespec const * timeout);
-    int (*error)(aiocb64 const * request);
-    ssize_t (*result)(aiocb64 * request);
-    int (*cancel)(int descriptor, aiocb64 * request);
+    int (*write)(aiocb64 *request);
+    int (*read)(aiocb64 *request);
+    int (*suspend)(aiocb64 const *const list[], int count, timespec const *timeout);
+    int (*error)(aiocb64 const *request);
+    ssize_t (*result)(aiocb64 *request);
+    int (*cancel)(int descriptor, aiocb64 *request);
 };
 
-inline AioCalls const systemAioCalls = {::aio_write64, ::aio_read64,  ::aio_suspend64,
+inline AioCalls const systemAioCalls = {::aio_write64, ::aio_read64,   ::aio_suspend64,
                                         ::aio_error64, ::aio_return64, ::aio_cancel64};
 
 // The table in use; tests replace it for the time of one case and restore it afterwards.

@@ -19,14 +19,14 @@
 
 namespace kavel {
 
-constexpr char const * FILE_ASYNC_MODULE_ = "system/file_async";
+constexpr char const *FILE_ASYNC_MODULE_ = "system/file_async";
 constexpr int FILE_ASYNC_READ_FAILED_LINE_ = 810;
 constexpr int FILE_ASYNC_WRITE_FAILED_LINE_ = 857;
 
 // Fills the request afresh and hands it to start; true when it was queued or has no bytes. On a refusal
 // the request is left without bytes and errno tells why.
-inline bool _startRequest(int (*start)(aiocb64 *), int descriptor, void * buffer, uint64_t bytes,
-                          int64_t offset, aiocb64 & request) {
+inline bool _startRequest(int (*start)(aiocb64 *), int descriptor, void *buffer, uint64_t bytes,
+                          int64_t offset, aiocb64 &request) {
     std::memset(&request, 0, sizeof request);
     request.aio_fildes = descriptor;
     request.aio_buf = buffer;
@@ -39,8 +39,8 @@ inline bool _startRequest(int (*start)(aiocb64 *), int descriptor, void * buffer
     return false;
 }
 
-[[noreturn]] inline void _transferFailed(int line, char const * what, File<Async<>> const & file,
-                                         void const * values, uint64_t count, int64_t position) {
+[[noreturn]] inline void _transferFailed(int line, char const *what, File<Async<>> const &file,
+                                         void const *values, uint64_t count, int64_t position) {
     ClassTest::forceFail(FILE_ASYNC_MODULE_, line, "%s(%d, %d, %d, %d) failed: \"%s\"", what, file.descriptor,
                          static_cast<int>(reinterpret_cast<intptr_t>(values)), static_cast<int>(count),
                          static_cast<int>(position), std::strerror(errno));
@@ -50,11 +50,12 @@ inline bool _startRequest(int (*start)(aiocb64 *), int descriptor, void * buffer
 // Starts writing count values at value position position; false when the system refused the request for
 // another reason than EAGAIN.
 template <typename TValue>
-bool asyncWriteAt(File<Async<>> & file, TValue const * values, uint64_t count, int64_t position,
-                  aiocb64 & request) {
+bool asyncWriteAt(File<Async<>> &file, TValue const *values, uint64_t count, int64_t position,
+                  aiocb64 &request) {
     uint64_t const bytes = count * sizeof(TValue);
     int64_t const offset = position * static_cast<int64_t>(sizeof(TValue));
-    if (_startRequest(aioCalls.write, file.asyncDescriptor, const_cast<TValue *>(values), bytes, offset, request))
+    if (_startRequest(aioCalls.write, file.asyncDescriptor, const_cast<TValue *>(values), bytes, offset,
+                      request))
         return true;
     if (errno != EAGAIN)
         return false;
@@ -66,7 +67,7 @@ bool asyncWriteAt(File<Async<>> & file, TValue const * values, uint64_t count, i
 
 // The reading twin of asyncWriteAt.
 template <typename TValue>
-bool asyncReadAt(File<Async<>> & file, TValue * values, uint64_t count, int64_t position, aiocb64 & request) {
+bool asyncReadAt(File<Async<>> &file, TValue *values, uint64_t count, int64_t position, aiocb64 &request) {
     uint64_t const bytes = count * sizeof(TValue);
     int64_t const offset = position * static_cast<int64_t>(sizeof(TValue));
     if (_startRequest(aioCalls.read, file.asyncDescriptor, values, bytes, offset, request))
@@ -79,7 +80,7 @@ bool asyncReadAt(File<Async<>> & file, TValue * values, uint64_t count, int64_t 
     return true;
 }
 
-inline void _printRequest(std::ostream & out, aiocb64 const & request) {
+inline void _printRequest(std::ostream &out, aiocb64 const &request) {
     out << std::hex;
     out << "fildes:  " << request.aio_fildes << std::endl;
     out << "buffer:  " << reinterpret_cast<uintptr_t>(request.aio_buf) << std::endl;
@@ -92,10 +93,10 @@ inline void _printRequest(std::ostream & out, aiocb64 const & request) {
 
 // Blocks until the request has finished. False when it failed or transferred too little (with a report
 // and a dump of the request), or, silently, when the wait returned with the request still running.
-inline bool waitFor(aiocb64 & request) {
+inline bool waitFor(aiocb64 &request) {
     if (request.aio_nbytes == 0)
         return true;
-    aiocb64 const * const list[1] = {&request};
+    aiocb64 const *const list[1] = {&request};
     int const suspended = aioCalls.suspend(list, 1, nullptr);
     ssize_t const transferred = aioCalls.result(&request);
     if (suspended == 0 && transferred == static_cast<ssize_t>(request.aio_nbytes))
@@ -103,20 +104,21 @@ inline bool waitFor(aiocb64 & request) {
     int const error = aioCalls.error(&request);
     if (error == EINPROGRESS)
         return false;
-    std::cerr << "Asynchronous I/O operation failed (waitFor): \"" << std::strerror(error) << '"' << std::endl;
+    std::cerr << "Asynchronous I/O operation failed (waitFor): \"" << std::strerror(error) << '"'
+              << std::endl;
     _printRequest(std::cerr, request);
     return false;
 }
 
 // Polls the request, after waiting for at most timeoutMs when that is not 0. True while it runs
 // (inProgress true) or when it finished complete; false, silently, when it failed or came up short.
-inline bool waitFor(aiocb64 & request, int64_t timeoutMs, bool & inProgress) {
+inline bool waitFor(aiocb64 &request, int64_t timeoutMs, bool &inProgress) {
     inProgress = false;
     if (request.aio_nbytes == 0)
         return true;
     if (timeoutMs != 0) {
         timespec const timeout = {timeoutMs / 1000, (timeoutMs % 1000) * 1000000};
-        aiocb64 const * const list[1] = {&request};
+        aiocb64 const *const list[1] = {&request};
         aioCalls.suspend(list, 1, &timeout);
     }
     inProgress = aioCalls.error(&request) == EINPROGRESS;

@@ -10,7 +10,7 @@
 namespace kavel {
 
 // Puts one character; 0 while the stream is good, -1 when it is bad at its end, 1 when it is bad otherwise.
-inline int _streamWriteCharImplIOStream(std::ostream & stream, char value) {
+inline int _streamWriteCharImplIOStream(std::ostream &stream, char value) {
     stream.put(value);
     if (!stream.bad())
         return 0;
@@ -18,7 +18,7 @@ inline int _streamWriteCharImplIOStream(std::ostream & stream, char value) {
 }
 
 template <typename TSpec>
-std::ostream & operator<<(std::ostream & stream, String<char, TSpec> const & text) {
+std::ostream &operator<<(std::ostream &stream, String<char, TSpec> const &text) {
     for (char const value : text)
         _streamWriteCharImplIOStream(stream, value);
     return stream;

@@ -57,7 +57,7 @@ public:
 
     virtual ~File() = default;
 
-    virtual bool open(char const * name, int mode) {
+    virtual bool open(char const *name, int mode) {
         descriptor = ::open64(name, _openFlags(mode), 0666);
         if (descriptor != -1)
             return true;
@@ -80,7 +80,7 @@ public:
     }
 
     // One read call: a short count is returned as it is.
-    int64_t read(void * buffer, uint64_t bytes) const { return ::read(descriptor, buffer, bytes); }
+    int64_t read(void *buffer, uint64_t bytes) const { return ::read(descriptor, buffer, bytes); }
 
     // Leaves this file open on a new file without a name, in TMPDIR, else TMP, else /tmp; the variables
     // count only when the real and effective ids agree. The descriptor is the one mkstemp returns, already
@@ -89,7 +89,7 @@ public:
     bool openTemp(int mode) {
         String<char> path;
         if (::getuid() == ::geteuid() && ::getgid() == ::getegid()) {
-            char const * dir = std::getenv("TMPDIR");
+            char const *dir = std::getenv("TMPDIR");
             if (dir == nullptr)
                 dir = std::getenv("TMP");
             if (dir != nullptr)
@@ -116,7 +116,7 @@ public:
 protected:
     File() = default;
     File(File const &) = default;
-    File & operator=(File const &) = default;
+    File &operator=(File const &) = default;
 };
 
 template <>
@@ -124,7 +124,7 @@ class File<Async<>> : public File<Sync<>> {
 public:
     int asyncDescriptor = -1;
 
-    bool open(char const * name, int mode) override {
+    bool open(char const *name, int mode) override {
         bool const opened = File<Sync<>>::open(name, mode);
         asyncDescriptor = descriptor;
         return opened;

@@ -61,8 +61,9 @@ public:
         descriptor = ::open64(name, _openFlags(mode), 0666);
         if (descriptor != -1)
             return true;
+        int const error = errno;
         if (!(mode & FileOpenMode_::quiet))
-            std::cerr << "Open failed on file " << name << ": \"" << std::strerror(errno) << '"' << std::endl;
+            std::cerr << "Open failed on file " << name << ": \"" << std::strerror(error) << '"' << std::endl;
         return false;
     }
 
@@ -74,8 +75,9 @@ public:
 
     int64_t seek(int64_t offset, int origin) const {
         int64_t const result = ::lseek64(descriptor, offset, origin);
+        int const error = errno;
         if (result < 0)
-            std::cerr << "lseek returned " << result << ". (" << std::strerror(errno) << ")" << std::endl;
+            std::cerr << "lseek returned " << result << ". (" << std::strerror(error) << ")" << std::endl;
         return result;
     }
 

@@ -1,0 +1,154 @@
+#ifndef KAVEL_ARG_PARSE_TOOL_DOC_H
+#define KAVEL_ARG_PARSE_TOOL_DOC_H
+
+// A tool's help document: header texts and an ordered list of entries (sections, subsections, text lines,
+// term/description list items) that printers turn into terminal text, a man page or HTML.
+
+#include <kavel/arg_parse/help_text.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace kavel {
+
+using ToolDocText_ = std::string;
+
+// Consumers dispatch on getType(), never on the class; codes other than these are skipped everywhere.
+class ToolDocEntry_ {
+public:
+    enum Type : std::int32_t { SUBSECTION = 0, SECTION = 1, LINE = 2, LIST_ITEM = 3 };
+
+    virtual ~ToolDocEntry_() = default;
+    virtual std::int32_t getType() const = 0;
+};
+
+class ToolDocSection_ : public ToolDocEntry_ {
+public:
+    ToolDocText_ title;
+
+    explicit ToolDocSection_(ToolDocText_ title_) : title(std::move(title_)) {}
+    std::int32_t getType() const override { return SECTION; }
+};
+
+// A section one heading level lower.
+class ToolDocSubSection_ : public ToolDocSection_ {
+public:
+    using ToolDocSection_::ToolDocSection_;
+    std::int32_t getType() const override { return SUBSECTION; }
+};
+
+class ToolDocLine_ : public ToolDocEntry_ {
+public:
+    ToolDocText_ text;
+    bool isParagraph; // ends a paragraph; false continues the current block
+
+    ToolDocLine_(ToolDocText_ text_, bool isParagraph_) : text(std::move(text_)), isParagraph(isParagraph_) {}
+    std::int32_t getType() const override { return LINE; }
+};
+
+class ToolDocListItem_ : public ToolDocEntry_ {
+public:
+    ToolDocText_ term;
+    ToolDocText_ description;
+
+    ToolDocListItem_(ToolDocText_ term_, ToolDocText_ description_)
+        : term(std::move(term_)), description(std::move(description_)) {}
+    std::int32_t getType() const override { return LIST_ITEM; }
+};
+
+class ToolDoc;
+void append(ToolDoc &target, ToolDoc const &source);
+
+// Owns its entries. A copy gets its own copies of the entries; assignment is not offered.
+class ToolDoc {
+public:
+    ToolDocText_ name;
+    ToolDocText_ shortDescription;
+    ToolDocText_ date;
+    ToolDocText_ version;
+    ToolDocText_ manTitle;
+    ToolDocText_ category;
+    std::uint32_t manSection = 1;
+    std::vector<ToolDocEntry_ *> entries;
+
+    ToolDoc() = default;
+
+    ToolDoc(ToolDoc const &other)
+        : name(other.name), shortDescription(other.shortDescription), date(other.date), version(other.version),
+          manTitle(other.manTitle), category(other.category), manSection(other.manSection) {
+        append(*this, other);
+    }
+
+    ToolDoc &operator=(ToolDoc const &) = delete;
+
+    ~ToolDoc() { clearEntries(*this); }
+
+    friend void clearEntries(ToolDoc &me) {
+        for (ToolDocEntry_ *entry : me.entries)
+            delete entry;
+        me.entries.clear();
+    }
+};
+
+inline void addSection(ToolDoc &me, ToolDocText_ const &title) { me.entries.push_back(new ToolDocSection_(title)); }
+
+inline void addSubSection(ToolDoc &me, ToolDocText_ const &title) {
+    me.entries.push_back(new ToolDocSubSection_(title));
+}
+
+inline void addText(ToolDoc &me, ToolDocText_ const &text, bool isParagraph) {
+    me.entries.push_back(new ToolDocLine_(text, isParagraph));
+}
+
+inline void addListItem(ToolDoc &me, ToolDocText_ const &term, ToolDocText_ const &description) {
+    me.entries.push_back(new ToolDocListItem_(term, description));
+}
+
+// Appends a copy of each of the source's entries, in order; the target's other fields stay as they are.
+inline void append(ToolDoc &target, ToolDoc const &source) {
+    for (ToolDocEntry_ const *entry : source.entries) {
+        switch (entry->getType()) {
+        case ToolDocEntry_::SECTION:
+            addSection(target, static_cast<ToolDocSection_ const *>(entry)->title);
+            break;
+        case ToolDocEntry_::SUBSECTION:
+            addSubSection(target, static_cast<ToolDocSection_ const *>(entry)->title);
+            break;
+        case ToolDocEntry_::LINE: {
+            auto const *line = static_cast<ToolDocLine_ const *>(entry);
+            addText(target, line->text, line->isParagraph);
+            break;
+        }
+        case ToolDocEntry_::LIST_ITEM: {
+            auto const *item = static_cast<ToolDocListItem_ const *>(entry);
+            addListItem(target, item->term, item->description);
+            break;
+        }
+        }
+    }
+}
+
+// Texts go out one character at a time; write results are not looked at.
+template <typename TText>
+void _writeChars(std::ostream &stream, TText const &text) {
+    for (char const *p = _textBegin(text); p != _textEnd(text); ++p)
+        stream.put(*p);
+}
+
+// Printers are local objects of the help functions and are never deleted through this root.
+class ToolDocPrinter_ {
+public:
+    virtual void print(std::ostream &stream, ToolDoc const &doc) = 0;
+
+protected:
+    ToolDocPrinter_() = default;
+    ToolDocPrinter_(ToolDocPrinter_ const &) = default;
+    ToolDocPrinter_ &operator=(ToolDocPrinter_ const &) = default;
+    ~ToolDocPrinter_() = default;
+};
+
+} // namespace kavel
+
+#endif

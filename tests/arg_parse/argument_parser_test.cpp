@@ -1,4 +1,5 @@
 #include "arg_parse/fatal_report.h"
+#include "arg_parse/printing.h"
 
 #include <kavel/arg_parse/argument_parser.h>
 
@@ -14,6 +15,7 @@ using kavel::ArgParseOption;
 using kavel::ArgumentParser;
 using kavel_test::failedAssertion;
 using kavel_test::forcedFailure;
+using kavel_test::toStd;
 using Strings = std::vector<std::string>;
 
 Strings longNames(ArgumentParser const &parser) {
@@ -56,7 +58,7 @@ TEST(ArgumentParser, VersionOptionAddedOnce) {
     kavel::setVersion(parser, "0.1");
     kavel::setVersion(parser, "0.2 []");
     EXPECT_EQ(longNames(parser), Strings({"help", "write-ctd", "write-ctd-file-ext", "export-help", "version"}));
-    EXPECT_EQ(parser.toolDoc.version, "0.2 []");
+    EXPECT_EQ(toStd(parser.toolDoc.version), "0.2 []");
     ArgParseOption const &version = kavel::getOption(parser, "version");
     EXPECT_TRUE(version.isFlag);
     EXPECT_EQ(version.shortName, "");
@@ -149,10 +151,10 @@ TEST(ArgumentParser, HelpDocumentFields) {
     kavel::setDate(parser, "today");
     kavel::addUsageLine(parser, "first");
     kavel::addUsageLine(parser, "second");
-    EXPECT_EQ(parser.toolDoc.name, "join");
-    EXPECT_EQ(parser.toolDoc.shortDescription, "Orvan Join");
-    EXPECT_EQ(parser.toolDoc.category, "Databases");
-    EXPECT_EQ(parser.toolDoc.date, "today");
+    EXPECT_EQ(toStd(parser.toolDoc.name), "join");
+    EXPECT_EQ(toStd(parser.toolDoc.shortDescription), "Orvan Join");
+    EXPECT_EQ(toStd(parser.toolDoc.category), "Databases");
+    EXPECT_EQ(toStd(parser.toolDoc.date), "today");
     EXPECT_EQ(parser.usageLines, Strings({"first", "second"}));
 }
 

@@ -10,11 +10,13 @@
 #include <kavel/arg_parse/arg_parse_type_support.h>
 #include <kavel/arg_parse/tool_doc.h>
 #include <kavel/basic/basic_exception.h>
+#include <kavel/sequence/string_base.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace kavel {
@@ -190,20 +192,20 @@ inline void setMaxValue(ArgumentParser &me, std::size_t argumentPosition, std::s
 
 // Adds the flag --version the first time; later calls only replace the text.
 inline void setVersion(ArgumentParser &me, std::string const &text) {
-    me.toolDoc.version = text;
+    assign(me.toolDoc.version, text);
     if (!hasOption(me, "version"))
         addOption(me, ArgParseOption("", "version", "Display version information"));
 }
 
-inline void setAppName(ArgumentParser &me, std::string const &text) { me.toolDoc.name = text; }
+inline void setAppName(ArgumentParser &me, std::string const &text) { assign(me.toolDoc.name, text); }
 
 inline void setShortDescription(ArgumentParser &me, std::string const &text) {
-    me.toolDoc.shortDescription = text;
+    assign(me.toolDoc.shortDescription, text);
 }
 
-inline void setCategory(ArgumentParser &me, std::string const &text) { me.toolDoc.category = text; }
+inline void setCategory(ArgumentParser &me, std::string const &text) { assign(me.toolDoc.category, text); }
 
-inline void setDate(ArgumentParser &me, std::string const &text) { me.toolDoc.date = text; }
+inline void setDate(ArgumentParser &me, std::string const &text) { assign(me.toolDoc.date, text); }
 
 inline void addUsageLine(ArgumentParser &me, std::string const &text) { me.usageLines.push_back(text); }
 
@@ -224,12 +226,16 @@ inline bool _convertArgumentValue(unsigned &target, ArgParseArgument const &me, 
     return me.argumentType == ArgParseArgument::INTEGER && _tryCast(target, text);
 }
 
-// Only text values (string, file and prefix types) convert to a string target.
-inline bool _convertArgumentValue(std::string &target, ArgParseArgument const &me, std::size_t argNo) {
+// Only text values (string, file and prefix types) convert to a string target, standard or library.
+template <typename TString>
+bool _convertArgumentValue(TString &target, ArgParseArgument const &me, std::size_t argNo) {
     std::string const &text = getArgumentValue(me, argNo);
     if (_isNumericType(me.argumentType))
         return false;
-    target = text;
+    if constexpr (std::is_same_v<TString, std::string>)
+        target = text;
+    else
+        assign(target, text);
     return true;
 }
 

@@ -5,6 +5,8 @@
 // \fP (plain) and \- (a dash) that they may carry. Every printer converts the escapes its own way; they
 // all cut a text into the same pieces, here.
 
+#include <kavel/sequence/string_base.h>
+
 #include <cctype>
 #include <cstddef>
 #include <string>
@@ -54,8 +56,19 @@ void _scanRoffMarkup(char const *first, char const *last, TVisit &&visit) {
     }
 }
 
+// The bytes of a text, a standard string or a library string of char alike.
 inline char const *_textBegin(std::string const &text) { return text.data(); }
 inline char const *_textEnd(std::string const &text) { return text.data() + text.size(); }
+
+template <typename TSpec>
+char const *_textBegin(String<char, TSpec> const &text) {
+    return text.begin();
+}
+
+template <typename TSpec>
+char const *_textEnd(String<char, TSpec> const &text) {
+    return text.end();
+}
 
 // Copies of the text with every byte passed through the C library's toupper or tolower.
 template <typename TText, typename TChange>

@@ -42,13 +42,13 @@ public:
 
     void print(std::ostream &stream, ToolDoc const &doc) override {
         _writeChars(stream, doc.name);
-        if (!doc.shortDescription.empty()) {
+        if (!empty(doc.shortDescription)) {
             stream << " - ";
             _writeChars(stream, doc.shortDescription);
         }
         stream << "\n";
         std::uint32_t rule = _textWidth(doc.name);
-        if (!doc.shortDescription.empty())
+        if (!empty(doc.shortDescription))
             rule += 3 + _textWidth(doc.shortDescription);
         stream << std::string(rule, '=') << "\n";
 
@@ -103,7 +103,8 @@ public:
 
     // Writes the words of text, wrapped at lineWidth; the cursor stands at column indent. A text without
     // words writes nothing, not even a line end.
-    void _printText(std::ostream &stream, ToolDocText_ const &text, std::uint32_t indent) {
+    template <typename TText>
+    void _printText(std::ostream &stream, TText const &text, std::uint32_t indent) {
         std::vector<std::string> const words = _splitWords(text);
         if (words.empty())
             return;
@@ -201,7 +202,8 @@ private:
     static std::string _ansiOnTerminal(char const *sequence) { return isatty(STDOUT_FILENO) ? sequence : ""; }
 
     // Words at blank, tab, line end, vertical tab, form feed and carriage return.
-    static std::vector<std::string> _splitWords(ToolDocText_ const &text) {
+    template <typename TText>
+    static std::vector<std::string> _splitWords(TText const &text) {
         std::vector<std::string> words;
         std::string word;
         for (char const *p = _textBegin(text); p != _textEnd(text); ++p) {

@@ -5,15 +5,15 @@
 // term/description list items) that printers turn into terminal text, a man page or HTML.
 
 #include <kavel/arg_parse/help_text.h>
+#include <kavel/sequence/string_base.h>
 
 #include <cstdint>
 #include <ostream>
 #include <string>
-#include <vector>
 
 namespace kavel {
 
-using ToolDocText_ = std::string;
+using ToolDocText_ = String<char>;
 
 // Consumers dispatch on getType(), never on the class; codes other than these are skipped everywhere.
 class ToolDocEntry_ {
@@ -28,7 +28,10 @@ class ToolDocSection_ : public ToolDocEntry_ {
 public:
     ToolDocText_ title;
 
-    explicit ToolDocSection_(ToolDocText_ title_) : title(std::move(title_)) {}
+    template <typename TText>
+    explicit ToolDocSection_(TText const &title_) {
+        assign(title, title_);
+    }
     std::int32_t getType() const override { return SECTION; }
 };
 
@@ -44,7 +47,10 @@ public:
     ToolDocText_ text;
     bool isParagraph; // ends a paragraph; false continues the current block
 
-    ToolDocLine_(ToolDocText_ text_, bool isParagraph_) : text(std::move(text_)), isParagraph(isParagraph_) {}
+    template <typename TText>
+    ToolDocLine_(TText const &text_, bool isParagraph_) : isParagraph(isParagraph_) {
+        assign(text, text_);
+    }
     std::int32_t getType() const override { return LINE; }
 };
 
@@ -53,8 +59,11 @@ public:
     ToolDocText_ term;
     ToolDocText_ description;
 
-    ToolDocListItem_(ToolDocText_ term_, ToolDocText_ description_)
-        : term(std::move(term_)), description(std::move(description_)) {}
+    template <typename TTerm, typename TDescription>
+    ToolDocListItem_(TTerm const &term_, TDescription const &description_) {
+        assign(term, term_);
+        assign(description, description_);
+    }
     std::int32_t getType() const override { return LIST_ITEM; }
 };
 
@@ -71,7 +80,7 @@ public:
     ToolDocText_ manTitle;
     ToolDocText_ category;
     std::uint32_t manSection = 1;
-    std::vector<ToolDocEntry_ *> entries;
+    String<ToolDocEntry_ *> entries;
 
     ToolDoc() = default;
 
@@ -88,22 +97,29 @@ public:
     friend void clearEntries(ToolDoc &me) {
         for (ToolDocEntry_ *entry : me.entries)
             delete entry;
-        me.entries.clear();
+        clear(me.entries);
     }
 };
 
-inline void addSection(ToolDoc &me, ToolDocText_ const &title) { me.entries.push_back(new ToolDocSection_(title)); }
-
-inline void addSubSection(ToolDoc &me, ToolDocText_ const &title) {
-    me.entries.push_back(new ToolDocSubSection_(title));
+// Entries are appended in output order; texts may be standard or library strings.
+template <typename TText>
+void addSection(ToolDoc &me, TText const &title) {
+    appendValue(me.entries, new ToolDocSection_(title));
 }
 
-inline void addText(ToolDoc &me, ToolDocText_ const &text, bool isParagraph) {
-    me.entries.push_back(new ToolDocLine_(text, isParagraph));
+template <typename TText>
+void addSubSection(ToolDoc &me, TText const &title) {
+    appendValue(me.entries, new ToolDocSubSection_(title));
 }
 
-inline void addListItem(ToolDoc &me, ToolDocText_ const &term, ToolDocText_ const &description) {
-    me.entries.push_back(new ToolDocListItem_(term, description));
+template <typename TText>
+void addText(ToolDoc &me, TText const &text, bool isParagraph) {
+    appendValue(me.entries, new ToolDocLine_(text, isParagraph));
+}
+
+template <typename TTerm, typename TDescription>
+void addListItem(ToolDoc &me, TTerm const &term, TDescription const &description) {
+    appendValue(me.entries, new ToolDocListItem_(term, description));
 }
 
 // Appends a copy of each of the source's entries, in order; the target's other fields stay as they are.

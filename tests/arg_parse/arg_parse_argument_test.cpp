@@ -26,7 +26,8 @@ std::string checkMessage(ArgParseArgument const &argument, std::string const &te
     return "";
 }
 
-ArgParseArgument bounded(ArgParseArgument::ArgumentType type, std::string const &min, std::string const &max) {
+ArgParseArgument bounded(ArgParseArgument::ArgumentType type, std::string const &min,
+                         std::string const &max) {
     ArgParseArgument argument(type);
     if (!min.empty())
         kavel::setMinValue(argument, min);
@@ -37,14 +38,20 @@ ArgParseArgument bounded(ArgParseArgument::ArgumentType type, std::string const 
 
 TEST(ArgParseArgument, TypeNames) {
     std::pair<int, char const *> const names[] = {
-        {ArgParseArgument::STRING, "string"},          {ArgParseArgument::INTEGER, "integer"},
-        {ArgParseArgument::INT64, "int64"},            {ArgParseArgument::DOUBLE, "double"},
-        {ArgParseArgument::INPUT_FILE, "inputfile"},   {ArgParseArgument::OUTPUT_FILE, "outputfile"},
-        {ArgParseArgument::INPUT_PREFIX, "inputprefix"}, {ArgParseArgument::OUTPUT_PREFIX, "outputprefix"},
-        {8, "unknown"},                                {-1, "unknown"},
+        {ArgParseArgument::STRING, "string"},
+        {ArgParseArgument::INTEGER, "integer"},
+        {ArgParseArgument::INT64, "int64"},
+        {ArgParseArgument::DOUBLE, "double"},
+        {ArgParseArgument::INPUT_FILE, "inputfile"},
+        {ArgParseArgument::OUTPUT_FILE, "outputfile"},
+        {ArgParseArgument::INPUT_PREFIX, "inputprefix"},
+        {ArgParseArgument::OUTPUT_PREFIX, "outputprefix"},
+        {8, "unknown"},
+        {-1, "unknown"},
     };
     for (auto const &[type, name] : names)
-        EXPECT_EQ(kavel::_typeToString(ArgParseArgument(static_cast<ArgParseArgument::ArgumentType>(type))), name);
+        EXPECT_EQ(kavel::_typeToString(ArgParseArgument(static_cast<ArgParseArgument::ArgumentType>(type))),
+                  name);
 }
 
 TEST(ArgParseArgument, ConstructorsFillTheGivenFields) {
@@ -79,29 +86,37 @@ TEST(ArgParseArgument, NumericChecks) {
         {ArgParseArgument::INTEGER, "1", "64", "65", "the given value '65' is not in the interval [1:64]"},
         {ArgParseArgument::INTEGER, "1", "64", "0", "the given value '0' is not in the interval [1:64]"},
         {ArgParseArgument::INTEGER, "1", "64", "42 ", "the given value '42 ' cannot be casted to integer"},
-        {ArgParseArgument::INTEGER, "", "100", "101", "the given value '101' is not in the interval [-inf:100]"},
+        {ArgParseArgument::INTEGER, "", "100", "101",
+         "the given value '101' is not in the interval [-inf:100]"},
         {ArgParseArgument::INTEGER, "0", "", "-1", "the given value '-1' is not in the interval [0:+inf]"},
-        {ArgParseArgument::INTEGER, "01", "+64", "65", "the given value '65' is not in the interval [01:+64]"},
-        {ArgParseArgument::INTEGER, "", "", "3000000000", "the given value '3000000000' cannot be casted to integer"},
+        {ArgParseArgument::INTEGER, "01", "+64", "65",
+         "the given value '65' is not in the interval [01:+64]"},
+        {ArgParseArgument::INTEGER, "", "", "3000000000",
+         "the given value '3000000000' cannot be casted to integer"},
         {ArgParseArgument::INTEGER, "", "", "4.2", "the given value '4.2' cannot be casted to integer"},
         {ArgParseArgument::INT64, "", "", "3000000000", ""},
         {ArgParseArgument::INT64, "", "10", "11", "the given value '11' is not in the interval [-inf:10]"},
         {ArgParseArgument::INT64, "", "", "x", "the given value 'x' cannot be casted to int64"},
         {ArgParseArgument::DOUBLE, "0.5", "1.5", "1.5", ""},
-        {ArgParseArgument::DOUBLE, "0.5", "1.5", "1.6", "the given value '1.6' is not in the interval [0.5:1.5]"},
+        {ArgParseArgument::DOUBLE, "0.5", "1.5", "1.6",
+         "the given value '1.6' is not in the interval [0.5:1.5]"},
         {ArgParseArgument::DOUBLE, "", "", "inf", "the given value 'inf' cannot be casted to double"},
     };
     for (Case const &c : cases) {
-        SCOPED_TRACE(kavel::_typeToString(ArgParseArgument(c.type)) + " [" + c.min + ":" + c.max + "] '" + c.text +
-                     "'");
+        SCOPED_TRACE(kavel::_typeToString(ArgParseArgument(c.type)) + " [" + c.min + ":" + c.max + "] '" +
+                     c.text + "'");
         EXPECT_EQ(checkMessage(bounded(c.type, c.min, c.max), c.text), c.message);
     }
 }
 
 TEST(ArgParseArgument, ValidValuesSplitAtEveryBlank) {
     std::pair<std::string, Strings> const cases[] = {
-        {"dna geo", {"dna", "geo"}},   {"dna geo ", {"dna", "geo"}}, {"dna  geo", {"dna", "", "geo"}},
-        {" dna", {"", "dna"}},         {"dna geo  ", {"dna", "geo", ""}}, {"", {}},
+        {"dna geo", {"dna", "geo"}},
+        {"dna geo ", {"dna", "geo"}},
+        {"dna  geo", {"dna", "", "geo"}},
+        {" dna", {"", "dna"}},
+        {"dna geo  ", {"dna", "geo", ""}},
+        {"", {}},
         {"one", {"one"}},
     };
     for (auto const &[text, values] : cases) {
@@ -121,11 +136,13 @@ TEST(ArgParseArgument, AllowedValuesOfStrings) {
     ArgParseArgument type(ArgParseArgument::STRING);
     kavel::setValidValues(type, "dna geo");
     EXPECT_EQ(checkMessage(type, "geo"), "");
-    EXPECT_EQ(checkMessage(type, "DNA"), "the given value 'DNA' is not in the list of allowed values [dna, geo]");
+    EXPECT_EQ(checkMessage(type, "DNA"),
+              "the given value 'DNA' is not in the list of allowed values [dna, geo]");
 
     ArgParseOption const flag("g", "huge", "");
     EXPECT_EQ(checkMessage(flag, "true"), "");
-    EXPECT_EQ(checkMessage(flag, "maybe"), "the given value 'maybe' is not in the list of allowed values [true, false]");
+    EXPECT_EQ(checkMessage(flag, "maybe"),
+              "the given value 'maybe' is not in the list of allowed values [true, false]");
 
     ArgParseArgument prefix(ArgParseArgument::OUTPUT_PREFIX);
     kavel::setValidValues(prefix, "fa");
@@ -170,10 +187,12 @@ TEST(ArgParseArgument, FileExtensionChecks) {
         EXPECT_EQ(checkMessage(file, path), "") << path;
     }
     file.value = {"x.fq"};
-    EXPECT_EQ(checkMessage(file, "x.fq"), "the given path 'x.fq' does not have one of the valid file extensions [*fa]");
+    EXPECT_EQ(checkMessage(file, "x.fq"),
+              "the given path 'x.fq' does not have one of the valid file extensions [*fa]");
     file.extensionOverrides = {"fq"};
-    EXPECT_EQ(checkMessage(file, "x.fq"), "the given path 'x.fq' does not have one of the valid file extensions "
-                                          "[*fa]; the file extension was overridden to be '.fq'");
+    EXPECT_EQ(checkMessage(file, "x.fq"),
+              "the given path 'x.fq' does not have one of the valid file extensions "
+              "[*fa]; the file extension was overridden to be '.fq'");
     file.extensionOverrides = {"FA"};
     EXPECT_EQ(checkMessage(file, "x.fq"), "");
 
@@ -239,16 +258,18 @@ using ArgParseArgumentDeathTest = testing::Test;
 TEST(ArgParseArgumentDeathTest, EmptyIntervalIsFatal) {
     ArgParseArgument argument(ArgParseArgument::INTEGER);
     kavel::setMinValue(argument, "5");
-    EXPECT_DEATH(kavel::setMaxValue(argument, "5"),
-                 failedAssertion("arg_parse_argument",
-                                 "_cast<TIntervalBorder>(minValueAsString) < _cast<TIntervalBorder>(maxValueAsString)",
-                                 "The interval [5:5] is empty. Please specify a valid, non-empty interval."));
+    EXPECT_DEATH(
+        kavel::setMaxValue(argument, "5"),
+        failedAssertion("arg_parse_argument",
+                        "_cast<TIntervalBorder>(minValueAsString) < _cast<TIntervalBorder>(maxValueAsString)",
+                        "The interval [5:5] is empty. Please specify a valid, non-empty interval."));
     ArgParseArgument real(ArgParseArgument::DOUBLE);
     kavel::setMaxValue(real, "1.5");
-    EXPECT_DEATH(kavel::setMinValue(real, "2"),
-                 failedAssertion("arg_parse_argument",
-                                 "_cast<TIntervalBorder>(minValueAsString) < _cast<TIntervalBorder>(maxValueAsString)",
-                                 "The interval [2:1.5] is empty. Please specify a valid, non-empty interval."));
+    EXPECT_DEATH(
+        kavel::setMinValue(real, "2"),
+        failedAssertion("arg_parse_argument",
+                        "_cast<TIntervalBorder>(minValueAsString) < _cast<TIntervalBorder>(maxValueAsString)",
+                        "The interval [2:1.5] is empty. Please specify a valid, non-empty interval."));
 }
 
 TEST(ArgParseArgumentDeathTest, BoundsMustBeNumbers) {
@@ -271,29 +292,36 @@ TEST(ArgParseArgumentDeathTest, BoundsMustBeNumbers) {
     for (Case const &c : cases) {
         ArgParseArgument argument(c.type);
         if (c.max)
-            EXPECT_DEATH(kavel::setMaxValue(argument, "x"), failedAssertion("arg_parse_argument", c.condition, c.message));
+            EXPECT_DEATH(kavel::setMaxValue(argument, "x"),
+                         failedAssertion("arg_parse_argument", c.condition, c.message));
         else
-            EXPECT_DEATH(kavel::setMinValue(argument, "x"), failedAssertion("arg_parse_argument", c.condition, c.message));
+            EXPECT_DEATH(kavel::setMinValue(argument, "x"),
+                         failedAssertion("arg_parse_argument", c.condition, c.message));
     }
     ArgParseArgument file(ArgParseArgument::INPUT_FILE);
-    EXPECT_DEATH(kavel::setMinValue(file, "1"),
-                 forcedFailure("arg_parse_argument", "min/max values are not applicable to non numeric arguments"));
-    EXPECT_DEATH(kavel::setMaxValue(file, "1"),
-                 forcedFailure("arg_parse_argument", "min/max values are not applicable to non numeric arguments"));
+    EXPECT_DEATH(
+        kavel::setMinValue(file, "1"),
+        forcedFailure("arg_parse_argument", "min/max values are not applicable to non numeric arguments"));
+    EXPECT_DEATH(
+        kavel::setMaxValue(file, "1"),
+        forcedFailure("arg_parse_argument", "min/max values are not applicable to non numeric arguments"));
 }
 
 TEST(ArgParseArgumentDeathTest, DeclarationErrorsAreFatal) {
     ArgParseArgument integer(ArgParseArgument::INTEGER);
-    EXPECT_DEATH(kavel::setValidValues(integer, "1 2"),
-                 forcedFailure("arg_parse_argument",
-                               "ArgParseArgument does not support setting valid values for numeric arguments."));
+    EXPECT_DEATH(
+        kavel::setValidValues(integer, "1 2"),
+        forcedFailure("arg_parse_argument",
+                      "ArgParseArgument does not support setting valid values for numeric arguments."));
     ArgParseArgument text(ArgParseArgument::STRING);
     text.value = {"x.fa"};
-    EXPECT_DEATH(kavel::getFileExtension(text, 0),
-                 forcedFailure("arg_parse_argument", "Cannot get file extension from non-file argument/option."));
+    EXPECT_DEATH(
+        kavel::getFileExtension(text, 0),
+        forcedFailure("arg_parse_argument", "Cannot get file extension from non-file argument/option."));
     ArgParseArgument file(ArgParseArgument::INPUT_FILE);
     EXPECT_DEATH(kavel::getFileExtension(file, 0),
-                 failedAssertion("arg_parse_argument", "argNo < me.value.size() || argNo < me.defaultValue.size()",
+                 failedAssertion("arg_parse_argument",
+                                 "argNo < me.value.size() || argNo < me.defaultValue.size()",
                                  "ArgParseArgument: No value set for index 0"));
 }
 
@@ -302,13 +330,15 @@ TEST(ArgParseArgumentDeathTest, DefaultOutsideItsLimitsIsFatal) {
     kavel::setMinValue(threads, "1");
     kavel::setMaxValue(threads, "64");
     EXPECT_DEATH(kavel::setDefaultValue(threads, 65),
-                 forcedFailure("arg_parse_option", "Default value does not satisfy the restrictions:\n the given "
-                                                   "value '65' is not in the interval [1:64]"));
+                 forcedFailure("arg_parse_option",
+                               "Default value does not satisfy the restrictions:\n the given "
+                               "value '65' is not in the interval [1:64]"));
     ArgParseOption type("i", "input-type", "", ArgParseArgument::STRING);
     kavel::setValidValues(type, "dna geo");
     EXPECT_DEATH(kavel::setDefaultValue(type, "rna"),
-                 forcedFailure("arg_parse_option", "Default value does not satisfy the restrictions:\n the given "
-                                                   "value 'rna' is not in the list of allowed values [dna, geo]"));
+                 forcedFailure("arg_parse_option",
+                               "Default value does not satisfy the restrictions:\n the given "
+                               "value 'rna' is not in the list of allowed values [dna, geo]"));
 }
 
 } // namespace

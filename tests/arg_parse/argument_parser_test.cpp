@@ -57,7 +57,8 @@ TEST(ArgumentParser, VersionOptionAddedOnce) {
     ArgumentParser parser;
     kavel::setVersion(parser, "0.1");
     kavel::setVersion(parser, "0.2 []");
-    EXPECT_EQ(longNames(parser), Strings({"help", "write-ctd", "write-ctd-file-ext", "export-help", "version"}));
+    EXPECT_EQ(longNames(parser),
+              Strings({"help", "write-ctd", "write-ctd-file-ext", "export-help", "version"}));
     EXPECT_EQ(toStd(parser.toolDoc.version), "0.2 []");
     ArgParseOption const &version = kavel::getOption(parser, "version");
     EXPECT_TRUE(version.isFlag);
@@ -301,13 +302,16 @@ TEST(ArgumentParserDeathTest, ArgumentDeclarationErrorsAreFatal) {
     ArgParseArgument withDefault(ArgParseArgument::STRING);
     withDefault.defaultValue = {"x"};
     EXPECT_DEATH(kavel::addArgument(parser, withDefault),
-                 failedAssertion("argument_parser", "arg.defaultValue.empty()", "Arguments cannot have default values."));
+                 failedAssertion("argument_parser", "arg.defaultValue.empty()",
+                                 "Arguments cannot have default values."));
     EXPECT_DEATH(kavel::addArgument(parser, ArgParseArgument(ArgParseArgument::STRING, "", false, 2)),
-                 failedAssertion("argument_parser", "arg._numberOfValues == 1", "n-Tuple of arguments are not supported."));
+                 failedAssertion("argument_parser", "arg._numberOfValues == 1",
+                                 "n-Tuple of arguments are not supported."));
 
     kavel::addArgument(parser, ArgParseArgument(ArgParseArgument::STRING, "FILES", true));
     EXPECT_DEATH(kavel::addArgument(parser, ArgParseArgument(ArgParseArgument::STRING)),
-                 failedAssertion("argument_parser", "!isListArgument(me.argumentList[me.argumentList.size() - 1])",
+                 failedAssertion("argument_parser",
+                                 "!isListArgument(me.argumentList[me.argumentList.size() - 1])",
                                  "You cannot add an additional argument after a list argument."));
     std::string text;
     EXPECT_DEATH(kavel::getArgumentValue(text, parser, 1),

@@ -19,7 +19,9 @@
 
 namespace kavel_test {
 
-inline std::string toStd(kavel::String<char> const &text) { return std::string(text.begin(), text.end()); }
+inline std::string toStd(kavel::String<char> const &text) {
+    return std::string(text.begin(), text.end());
+}
 
 template <typename TStep>
 auto offTerminal(TStep step) {

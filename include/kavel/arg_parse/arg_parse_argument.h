@@ -67,7 +67,9 @@ inline bool _isPrefixType(ArgParseArgument::ArgumentType type) {
     return type == ArgParseArgument::INPUT_PREFIX || type == ArgParseArgument::OUTPUT_PREFIX;
 }
 
-inline bool isListArgument(ArgParseArgument const &me) { return me.isList; }
+inline bool isListArgument(ArgParseArgument const &me) {
+    return me.isList;
+}
 
 inline std::string _typeToString(ArgParseArgument const &me) {
     switch (me.argumentType) {
@@ -121,10 +123,10 @@ void _intervalAssert(std::string const &minValueAsString, std::string const &max
 template <typename T>
 void _checkBoundCastable(std::string const &bound, char const *conditionText, char const *message) {
     bool const castable = _isCastable<T>(bound);
-    bool const reported = message == nullptr
-                              ? ClassTest::testTrue(ARG_PARSE_ARGUMENT_MODULE_, __LINE__, castable, conditionText, nullptr)
-                              : ClassTest::testTrue(ARG_PARSE_ARGUMENT_MODULE_, __LINE__, castable, conditionText, "%s",
-                                                    message);
+    bool const reported = message == nullptr ? ClassTest::testTrue(ARG_PARSE_ARGUMENT_MODULE_, __LINE__,
+                                                                   castable, conditionText, nullptr)
+                                             : ClassTest::testTrue(ARG_PARSE_ARGUMENT_MODULE_, __LINE__,
+                                                                   castable, conditionText, "%s", message);
     if (!reported)
         ClassTest::fail();
 }
@@ -210,7 +212,8 @@ inline void setValidValues(ArgParseArgument &me, std::string const &text) {
 }
 
 inline bool _endsWith(std::string const &text, std::string const &suffix) {
-    return suffix.size() <= text.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return suffix.size() <= text.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // The extension of the file value at pos: the override when one is given, else the first valid value
@@ -271,8 +274,9 @@ inline void _checkStringRestrictions(ArgParseArgument const &me, std::string con
             return;
 
     bool const isFile = _isFileType(me.argumentType);
-    std::string message = isFile ? "the given path '" + text + "' does not have one of the valid file extensions ["
-                                 : "the given value '" + text + "' is not in the list of allowed values [";
+    std::string message =
+        isFile ? "the given path '" + text + "' does not have one of the valid file extensions ["
+               : "the given value '" + text + "' is not in the list of allowed values [";
     for (std::size_t i = 0; i < me.validValues.size(); ++i)
         message += (i == 0 ? "" : ", ") + std::string(isFile ? "*" : "") + me.validValues[i];
     message += "]";

@@ -19,7 +19,8 @@ public:
 
 class MissingArgument : public ParseError {
 public:
-    explicit MissingArgument(std::string const &option) : ParseError("option requires an argument -- " + option) {}
+    explicit MissingArgument(std::string const &option)
+        : ParseError("option requires an argument -- " + option) {}
 };
 
 } // namespace kavel

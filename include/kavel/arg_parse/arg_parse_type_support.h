@@ -34,7 +34,9 @@ T _cast(std::string const &text) {
 }
 
 // The target may be written even when the text is not castable.
-inline bool _tryCast(unsigned &target, std::string const &text) { return _readWhole(target, text); }
+inline bool _tryCast(unsigned &target, std::string const &text) {
+    return _readWhole(target, text);
+}
 
 } // namespace kavel
 

@@ -97,10 +97,10 @@ inline void _addFileExtOption(ArgumentParser &me, std::string const &longName, s
 }
 
 inline void addOption(ArgumentParser &me, ArgParseOption const &opt) {
-    KAVEL_CHECK(ARGUMENT_PARSER_MODULE_, !hasOption(me, opt.shortName), "There already is an option with the name %s!",
-                opt.shortName.c_str());
-    KAVEL_CHECK(ARGUMENT_PARSER_MODULE_, !hasOption(me, opt.longName), "There already is an option with the name %s!",
-                opt.longName.c_str());
+    KAVEL_CHECK(ARGUMENT_PARSER_MODULE_, !hasOption(me, opt.shortName),
+                "There already is an option with the name %s!", opt.shortName.c_str());
+    KAVEL_CHECK(ARGUMENT_PARSER_MODULE_, !hasOption(me, opt.longName),
+                "There already is an option with the name %s!", opt.longName.c_str());
 
     me.optionList.push_back(opt);
     std::uint64_t const index = me.optionList.size() - 1;
@@ -197,22 +197,33 @@ inline void setVersion(ArgumentParser &me, std::string const &text) {
         addOption(me, ArgParseOption("", "version", "Display version information"));
 }
 
-inline void setAppName(ArgumentParser &me, std::string const &text) { assign(me.toolDoc.name, text); }
+inline void setAppName(ArgumentParser &me, std::string const &text) {
+    assign(me.toolDoc.name, text);
+}
 
 inline void setShortDescription(ArgumentParser &me, std::string const &text) {
     assign(me.toolDoc.shortDescription, text);
 }
 
-inline void setCategory(ArgumentParser &me, std::string const &text) { assign(me.toolDoc.category, text); }
+inline void setCategory(ArgumentParser &me, std::string const &text) {
+    assign(me.toolDoc.category, text);
+}
 
-inline void setDate(ArgumentParser &me, std::string const &text) { assign(me.toolDoc.date, text); }
+inline void setDate(ArgumentParser &me, std::string const &text) {
+    assign(me.toolDoc.date, text);
+}
 
-inline void addUsageLine(ArgumentParser &me, std::string const &text) { me.usageLines.push_back(text); }
+inline void addUsageLine(ArgumentParser &me, std::string const &text) {
+    me.usageLines.push_back(text);
+}
 
-// --- Queries -------------------------------------------------------------------------------------------------
+// --- Queries
+// -------------------------------------------------------------------------------------------------
 
 // Set means given on the command line, whatever the values; defaults do not count.
-inline bool isSet(ArgumentParser const &me, std::string const &name) { return !getOption(me, name).value.empty(); }
+inline bool isSet(ArgumentParser const &me, std::string const &name) {
+    return !getOption(me, name).value.empty();
+}
 
 inline ArgParseArgument &getArgument(ArgumentParser &me, std::size_t position) {
     KAVEL_CHECK(ARGUMENT_PARSER_MODULE_, position < me.argumentList.size(),
@@ -241,7 +252,8 @@ bool _convertArgumentValue(TString &target, ArgParseArgument const &me, std::siz
 
 // The value given at argNo, else the default; false (target untouched) when the option has neither.
 template <typename TTarget>
-bool getOptionValue(TTarget &target, ArgumentParser const &me, std::string const &name, std::size_t argNo = 0) {
+bool getOptionValue(TTarget &target, ArgumentParser const &me, std::string const &name,
+                    std::size_t argNo = 0) {
     ArgParseOption const &option = getOption(me, name);
     if (option.value.empty() && option.defaultValue.empty())
         return false;

@@ -13,6 +13,24 @@
 
 namespace kavel {
 
+// The bytes of a text, a standard string or a library string of char alike.
+inline char const *_textBegin(std::string const &text) {
+    return text.data();
+}
+inline char const *_textEnd(std::string const &text) {
+    return text.data() + text.size();
+}
+
+template <typename TSpec>
+char const *_textBegin(String<char, TSpec> const &text) {
+    return text.begin();
+}
+
+template <typename TSpec>
+char const *_textEnd(String<char, TSpec> const &text) {
+    return text.end();
+}
+
 enum RoffPieceKind_ {
     ROFF_COPY_,   // copied as it stands: a plain character, a lone backslash at the end, an unknown escape
     ROFF_DASH_,   // "\-"
@@ -56,18 +74,19 @@ void _scanRoffMarkup(char const *first, char const *last, TVisit &&visit) {
     }
 }
 
-// The bytes of a text, a standard string or a library string of char alike.
-inline char const *_textBegin(std::string const &text) { return text.data(); }
-inline char const *_textEnd(std::string const &text) { return text.data() + text.size(); }
-
-template <typename TSpec>
-char const *_textBegin(String<char, TSpec> const &text) {
-    return text.begin();
-}
-
-template <typename TSpec>
-char const *_textEnd(String<char, TSpec> const &text) {
-    return text.end();
+// The text with "\-" turned into "-", each font escape replaced by font(kind) and everything else copied.
+template <typename TText, typename TFont>
+std::string _convertRoffMarkup(TText const &text, TFont &&font) {
+    std::string result;
+    _scanRoffMarkup(_textBegin(text), _textEnd(text), [&result, &font](RoffPiece_ const &piece) {
+        if (piece.kind == ROFF_COPY_)
+            result.append(piece.first, piece.length);
+        else if (piece.kind == ROFF_DASH_)
+            result += '-';
+        else
+            result += font(piece.kind);
+    });
+    return result;
 }
 
 // Copies of the text with every byte passed through the C library's toupper or tolower.

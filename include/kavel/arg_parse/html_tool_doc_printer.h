@@ -16,7 +16,8 @@ namespace kavel {
 class HtmlToolDocPrinter_ final : public ToolDocPrinter_ {
 public:
     void print(std::ostream &stream, ToolDoc const &doc) override {
-        stream << "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">\n";
+        stream << "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
+                  "\"http://www.w3.org/TR/html4/strict.dtd\">\n";
         stream << "<html lang=\"en\">\n<head>\n";
         stream << "<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">\n";
         stream << "<title>";
@@ -84,34 +85,18 @@ public:
     // Elements still open at the end stay open, and "\fP" with none open writes nothing.
     template <typename TText>
     std::string _toHtml(TText const &text) const {
-        std::string const escaped = xmlEscape(text);
-        std::string result;
-        std::vector<char const *> open;
-        _scanRoffMarkup(_textBegin(escaped), _textEnd(escaped), [&](RoffPiece_ const &piece) {
-            switch (piece.kind) {
-            case ROFF_COPY_:
-                result.append(piece.first, piece.length);
-                break;
-            case ROFF_DASH_:
-                result += '-';
-                break;
-            case ROFF_BOLD_:
-                result += "<strong>";
-                open.push_back("strong");
-                break;
-            case ROFF_ITALIC_:
-                result += "<em>";
-                open.push_back("em");
-                break;
-            case ROFF_PLAIN_:
-                if (!open.empty()) {
-                    result += std::string("</") + open.back() + ">";
-                    open.pop_back();
-                }
-                break;
+        std::vector<std::string> open;
+        return _convertRoffMarkup(xmlEscape(text), [&open](RoffPieceKind_ kind) -> std::string {
+            if (kind != ROFF_PLAIN_) {
+                open.push_back(kind == ROFF_BOLD_ ? "strong" : "em");
+                return "<" + open.back() + ">";
             }
+            if (open.empty())
+                return "";
+            std::string const close = "</" + open.back() + ">";
+            open.pop_back();
+            return close;
         });
-        return result;
     }
 
 private:

@@ -71,7 +71,6 @@ public:
             }
         }
     }
-
 };
 
 } // namespace kavel

@@ -145,27 +145,11 @@ public:
     // escape, on standard output, whatever stream the text is written to.
     template <typename TText>
     std::string _toText(TText const &text) const {
-        std::string result;
-        _scanRoffMarkup(_textBegin(text), _textEnd(text), [&result](RoffPiece_ const &piece) {
-            switch (piece.kind) {
-            case ROFF_COPY_:
-                result.append(piece.first, piece.length);
-                break;
-            case ROFF_DASH_:
-                result += '-';
-                break;
-            case ROFF_BOLD_:
-                result += _ansiOnTerminal(ANSI_BOLD_);
-                break;
-            case ROFF_ITALIC_:
-                result += _ansiOnTerminal(ANSI_UNDERLINE_);
-                break;
-            case ROFF_PLAIN_:
-                result += _ansiOnTerminal(ANSI_RESET_);
-                break;
-            }
+        return _convertRoffMarkup(text, [](RoffPieceKind_ kind) {
+            return _ansiOnTerminal(kind == ROFF_BOLD_     ? ANSI_BOLD_
+                                   : kind == ROFF_ITALIC_ ? ANSI_UNDERLINE_
+                                                          : ANSI_RESET_);
         });
-        return result;
     }
 
     // Columns the text takes on the terminal: escapes of the font count 0, "\-" and "\\" count 1, a
@@ -225,7 +209,8 @@ private:
     void _printListItem(std::ostream &stream, ToolDocListItem_ const &item) {
         stream << std::string(leftIndent, ' ');
         _writeChars(stream, _toText(item.term));
-        std::uint32_t const termLength = static_cast<std::uint32_t>(_textEnd(item.term) - _textBegin(item.term));
+        std::uint32_t const termLength =
+            static_cast<std::uint32_t>(_textEnd(item.term) - _textBegin(item.term));
         if (leftIndent + termLength + termGap > descriptionColumn)
             stream << "\n" << std::string(descriptionColumn, ' ');
         else

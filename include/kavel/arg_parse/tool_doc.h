@@ -68,7 +68,8 @@ public:
 };
 
 class ToolDoc;
-void append(ToolDoc &target, ToolDoc const &source);
+inline void append(ToolDoc &target, ToolDoc const &source);
+inline void clearEntries(ToolDoc &me);
 
 // Owns its entries. A copy gets its own copies of the entries; assignment is not offered.
 class ToolDoc {
@@ -85,21 +86,23 @@ public:
     ToolDoc() = default;
 
     ToolDoc(ToolDoc const &other)
-        : name(other.name), shortDescription(other.shortDescription), date(other.date), version(other.version),
-          manTitle(other.manTitle), category(other.category), manSection(other.manSection) {
+        : name(other.name), shortDescription(other.shortDescription), date(other.date),
+          version(other.version), manTitle(other.manTitle), category(other.category),
+          manSection(other.manSection) {
         append(*this, other);
     }
 
     ToolDoc &operator=(ToolDoc const &) = delete;
 
     ~ToolDoc() { clearEntries(*this); }
-
-    friend void clearEntries(ToolDoc &me) {
-        for (ToolDocEntry_ *entry : me.entries)
-            delete entry;
-        clear(me.entries);
-    }
 };
+
+// Deletes every entry; the header texts stay.
+inline void clearEntries(ToolDoc &me) {
+    for (ToolDocEntry_ *entry : me.entries)
+        delete entry;
+    clear(me.entries);
+}
 
 // Entries are appended in output order; texts may be standard or library strings.
 template <typename TText>

@@ -6,6 +6,7 @@
 
 #include <kavel/arg_parse/help_text.h>
 #include <kavel/sequence/string_base.h>
+#include <kavel/system/ostream_write.h>
 
 #include <cstdint>
 #include <ostream>
@@ -153,7 +154,7 @@ inline void append(ToolDoc &target, ToolDoc const &source) {
 template <typename TText>
 void _writeChars(std::ostream &stream, TText const &text) {
     for (char const *p = _textBegin(text); p != _textEnd(text); ++p)
-        stream.put(*p);
+        _streamWriteCharImplIOStream(stream, *p);
 }
 
 // Printers are local objects of the help functions and are never deleted through this root.

@@ -27,7 +27,7 @@ public:
     std::uint32_t termGap = 2; // least blanks between a term and its description
     std::uint32_t rightMargin = 2;
     std::uint32_t termColumnWidth = 4;
-    std::uint32_t descriptionWidth = 0; // kept for completeness; the layout does not read it
+    std::uint32_t descriptionWidth = 0; // width of the description column; computed, never read
     std::uint32_t descriptionColumn = 0;
 
     TextToolDocPrinter_() {

@@ -5,54 +5,57 @@
 // byte for byte strings.
 
 #include <cstdint>
-#include <cstring>
 
 namespace kavel {
 
 constexpr std::uint64_t BAND_TOP_ = std::uint64_t(1) << 63;
 
-// Match masks of the five Dna5 symbols. Bit 63 holds the pattern row added last, bit 62 the one
-// before it; every mask shifts with every row added.
-struct Dna5MaskTable_ {
-    std::uint64_t mask[5] = {};
+// Match masks of an alphabet of SIZE symbols (5 for Dna5, 256 for bytes). Bit 63 of a mask holds
+// the pattern row added last, bit 62 the one before it, and so on. Shifting every mask for every
+// row added would dominate the kernel, so each mask remembers the step at which it was last brought
+// up to date and is shifted only when used: at step w its value is mask >> (w - step), and nothing
+// once w - step exceeds 63.
+// Clearing 256 masks per pair would cost as much as verifying a short pair, so the table lives on
+// per thread and each call numbers its steps from the thread's clock onwards, leaving a gap of 64:
+// whatever an earlier call left behind is then more than 63 steps old and reads as empty.
+template <unsigned SIZE>
+struct MaskTable_ {
+    struct Table {
+        std::uint64_t mask[SIZE];
+        std::uint64_t step[SIZE];
+        std::uint64_t clock;
+    };
 
-    void add(unsigned char symbol, std::uint64_t) {
-        for (std::uint64_t &m : mask)
-            m >>= 1;
-        mask[symbol] |= BAND_TOP_;
-    }
-    std::uint64_t match(unsigned char symbol, std::uint64_t) const { return mask[symbol]; }
-    // Moves the window one row past the last pattern row, where the horizontal phase reads it.
-    void passEnd() {
-        for (std::uint64_t &m : mask)
-            m >>= 1;
-    }
-};
+    Table &table;
+    std::uint64_t const base;
 
-// Match masks of the 256 byte values. Shifting all of them per row would dominate the kernel, so
-// each mask remembers the step at which it was last brought up to date and is shifted only when
-// used: at step w its true value is mask >> (w - step). Steps are entry positions, which stay below
-// 2^32 because a database holds fewer than 2^32 symbols.
-struct ByteMaskTable_ {
-    std::uint64_t mask[256];
-    std::uint32_t step[256];
-
-    ByteMaskTable_() {
-        std::memset(mask, 0, sizeof mask);
-        std::memset(step, 0, sizeof step);
+    explicit MaskTable_(std::uint64_t patternLength) : table(threadTable()), base(table.clock) {
+        // Steps base .. base + patternLength are this call's: rows added, then the horizontal phase.
+        table.clock = base + patternLength + 65;
     }
 
+    static Table &threadTable() {
+        static thread_local Table perThread{};
+        return perThread;
+    }
+
+    // Branch-free, since whether a mask is stale is not predictable.
+    std::uint64_t current(unsigned char symbol, std::uint64_t now) const {
+        std::uint64_t const delta = now - table.step[symbol];
+        std::uint64_t const live = std::uint64_t(0) - std::uint64_t(delta < 64);
+        return (table.mask[symbol] >> (delta & 63)) & live;
+    }
+    // Adds pattern row `at`: every mask moves down one row, and the symbol's gets bit 63.
     void add(unsigned char symbol, std::uint64_t at) {
-        std::uint32_t const delta = static_cast<std::uint32_t>(at) - step[symbol];
-        mask[symbol] = (delta > 63 ? 0 : mask[symbol] >> delta) | BAND_TOP_;
-        step[symbol] = static_cast<std::uint32_t>(at);
+        std::uint64_t const now = base + at;
+        table.mask[symbol] = current(symbol, now) | BAND_TOP_;
+        table.step[symbol] = now;
     }
-    std::uint64_t match(unsigned char symbol, std::uint64_t at) const {
-        std::uint32_t const delta = static_cast<std::uint32_t>(at) - step[symbol];
-        return delta > 63 ? 0 : mask[symbol] >> delta;
-    }
-    void passEnd() {}
+    std::uint64_t match(unsigned char symbol, std::uint64_t at) const { return current(symbol, base + at); }
 };
+
+using Dna5MaskTable_ = MaskTable_<5>;
+using ByteMaskTable_ = MaskTable_<256>;
 
 // Edit distance of text t (length n) and pattern p (length m) when it is at most k, otherwise a
 // value greater than k (k + 1 when the diagonal phase gives up). Needs k >= 1 and |n - m| <= k.
@@ -60,7 +63,7 @@ struct ByteMaskTable_ {
 template <typename TMaskTable>
 inline unsigned _bandedEditDistance(unsigned char const *t, std::uint64_t n, unsigned char const *p,
                                     std::uint64_t m, unsigned k) {
-    TMaskTable masks;
+    TMaskTable masks(m);
     std::uint64_t const h = (k + m - n) / 2; // rows of the band above the main diagonal
     std::uint64_t const c = h < m ? h : m;   // pattern rows preloaded before the first column
     // Largest score of the tracked diagonal cell from which the end can still come within k.
@@ -91,9 +94,8 @@ inline unsigned _bandedEditDistance(unsigned char const *t, std::uint64_t n, uns
         vp = hn | ~(shifted | hp);
     }
 
-    // Horizontal phase: the window stays; the last pattern row sits on bit 62 and its cell moves
-    // right by the horizontal delta of that row.
-    masks.passEnd();
+    // Horizontal phase: the window stays one row below the last pattern row (read at step m), so
+    // that row sits on bit 62; its cell moves right by the horizontal delta of that row.
     for (std::uint64_t x = diagonalColumns; x < n; ++x) {
         std::uint64_t const eq = masks.match(t[x], m);
         std::uint64_t const xv = eq | vn;

@@ -1,4 +1,6 @@
-#pragma once
+#ifndef JOIN_BANDED_EDIT_DISTANCE_H
+#define JOIN_BANDED_EDIT_DISTANCE_H
+
 // Banded bit-parallel edit distance (Myers' bit vectors in Hyyroe's banded form) over whole entries:
 // a window of 64 pattern rows slides down one row per text column until the pattern is used up,
 // then stays in place for the remaining columns. Symbols are ordinals: 0-4 for Dna5, the unsigned
@@ -113,3 +115,5 @@ inline unsigned _bandedEditDistance(unsigned char const *t, std::uint64_t n, uns
 }
 
 } // namespace kavel
+
+#endif

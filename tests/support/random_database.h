@@ -1,4 +1,6 @@
-#pragma once
+#ifndef KAVEL_TESTS_SUPPORT_RANDOM_DATABASE_H
+#define KAVEL_TESTS_SUPPORT_RANDOM_DATABASE_H
+
 // Small random databases for the join tests: clusters of near-copies (so that every error bound
 // finds pairs), empty and very short entries, and the awkward symbols of each input type (lower
 // case, U and other letters for dna; commas, zero bytes and bytes >= 0x80 for geo).
@@ -123,3 +125,5 @@ inline std::string databaseText(std::vector<DbEntry> const &entries, std::string
 }
 
 } // namespace support
+
+#endif

@@ -25,6 +25,9 @@ using Exact = Tag<TagExact_>;
 // Compile-time truth value for overloads chosen by a flag.
 struct True {};
 
+// An argument that stands for "nothing here": the q-gram index's absent count table, a serial strategy.
+struct Nothing {};
+
 } // namespace kavel
 
 #endif

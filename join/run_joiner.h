@@ -1,0 +1,100 @@
+#ifndef JOIN_RUN_JOINER_H
+#define JOIN_RUN_JOINER_H
+
+// One run of the join: load, check the limits, index, open the result file, prepare, join, close,
+// with timed statistics on standard output and one-line messages on standard error.
+//
+// Each strategy's header supplies, for its DbFinder: the constructor from the database and the
+// writer; _indexDatabase (finder, db, options) and _prepareJoin (finder, db), the timed indexing and
+// preparation steps; execute (finder), the join; and, when it has no verifier, its own
+// _printFilterCounters (finder). _checkLimits (db, index) refuses what the index cannot hold.
+
+#include "db.h"
+#include "db_finder.h"
+#include "db_load.h"
+#include "options.h"
+#include "writer.h"
+
+#include <kavel/basic/basic_tag.h>
+
+#include <omp.h>
+#include <time.h>
+
+#include <cstdint>
+#include <iostream>
+
+inline double sysTime() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The online join keeps no index and so no limit.
+template <typename TText, typename TDbSpec>
+bool _checkLimits(Db<TText, TDbSpec> const &, kavel::Nothing const &) {
+    return true;
+}
+
+template <typename TFinder>
+void _printFilterCounters(TFinder const &finder) {
+    std::cout << "Length filter:\t\t\t\t" << finder.verifier.lengthFiltered << std::endl;
+    std::cout << "Verifications:\t\t\t\t" << finder.verifier.verifications << std::endl;
+}
+
+template <typename TText, typename TIndex, typename TSpec>
+int runJoiner(Options &options, TText const &, TIndex const &index, TSpec) {
+    using TDb = Db<TText, void>;
+    using TWriter = Writer<TDb, TDb, kavel::Tag<Join_>>;
+
+    omp_set_num_threads(static_cast<int>(options.threads));
+    TDb db;
+    TWriter writer(db);
+    DbFinder<TText, TIndex, void, TWriter, TSpec> finder(db, writer);
+
+    std::cout << "Loading database:\t\t\t" << std::flush;
+    double start = sysTime();
+    if (!load(db, options.databaseFile)) {
+        std::cerr << "Error while loading database" << std::endl;
+        return 1;
+    }
+    double end = sysTime();
+    if (!_checkLimits(db, index))
+        return 1;
+    std::cout << end - start << " sec" << std::endl;
+    std::cout << "Database entries:\t\t\t" << entryCount(db) << std::endl;
+    std::cout << "Min length:\t\t\t\t" << db.minLength << std::endl;
+    std::cout << "Avg length:\t\t\t\t" << db.avgLength << std::endl;
+    std::cout << "Max length:\t\t\t\t" << db.maxLength << std::endl;
+
+    start = sysTime();
+    _indexDatabase(finder, db, options);
+    end = sysTime();
+    std::cout << "Indexing time:\t\t\t\t" << std::flush << end - start << " sec" << std::endl;
+
+    if (!open(writer, options.outputFile)) {
+        std::cerr << "Error while opening results file" << std::endl;
+        return 1;
+    }
+
+    start = sysTime();
+    db.errors = options.errors;
+    _prepareJoin(finder, db);
+    end = sysTime();
+    std::cout << "Preparation time:\t\t\t" << std::flush << end - start << " sec" << std::endl;
+
+    start = sysTime();
+    execute(finder);
+    end = sysTime();
+    std::cout << "Join time:\t\t\t\t" << std::flush << end - start << " sec" << std::endl;
+
+    _printFilterCounters(finder);
+    bool const closed = close(writer);
+    std::cout << "Results:\t\t\t\t" << writer.results << std::endl;
+    if (!closed) {
+        std::cerr << "Error while closing results file" << std::endl;
+        return 1;
+    }
+    return 0;
+}
+
+#endif

@@ -1,0 +1,82 @@
+#include "verifier.h"
+
+#include "system/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// A database of two entries, a verifier and a writer over it, as a run sets them up.
+template <typename TText>
+struct PairFixture {
+    TempDir dir;
+    Db<TText> db;
+    Writer<Db<TText>, Db<TText>, kavel::Tag<Join_>> writer{db};
+    Verifier<TText> verifier{db};
+
+    PairFixture(std::string const &first, std::string const &second, unsigned k) {
+        for (std::string const *entry : {&first, &second}) {
+            appendValue(db.ids, kavel::String<char>(entry == &first ? "p" : "q"));
+            appendValue(db.text, kavel::String<char>(entry->c_str()));
+        }
+        db.errors = k;
+        kavel::setValue(verifier.query, db);
+        kavel::String<char> path(dir.path("out.txt").c_str());
+        EXPECT_TRUE(open(writer, path));
+    }
+};
+
+TEST(Verifier, Decisions) {
+    struct Case {
+        char const *first;
+        char const *second;
+        unsigned k;
+        bool dna;
+        bool accepted;
+        bool lengthFiltered;
+    };
+    Case const cases[] = {
+        {"ACGT", "ACGT", 0, true, true, false},
+        {"ACGT", "ACGA", 0, true, false, false},
+        {"ACGT", "ACG", 0, true, false, true},
+        {"", "", 0, false, true, false},
+        {"", "", 1, false, true, false},
+        {"", "abc", 3, false, true, false},
+        {"abc", "", 3, false, true, false},
+        {"", "abcd", 3, false, false, true},
+        {"ACGT", "TGCA", 3, true, false, false},
+        {"ACGT", "TGCA", 4, true, true, false},
+        {"ACGT", "AGT", 1, true, true, false},
+        {"ACGT", "ACGTA", 1, true, true, false},
+        {"NNNN", "NNNN", 0, true, true, false},
+        {"ACGN", "ACGA", 1, true, true, false},
+        {"NACGT", "XACGT", 0, true, true, false},
+        {"acgu", "ACGT", 0, true, true, false},
+        {"abc", "ABC", 2, false, false, false},
+        {"\x80\xff", "\xff\x80", 1, false, false, false},
+        {"\x80\xff", "\x80\xfe", 1, false, true, false},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.first << "\" / \"" << c.second << "\" k " << c.k);
+        auto check = [&](auto &f) {
+            EXPECT_EQ(_verify(f.verifier, 0, 1, f.writer), c.accepted);
+            EXPECT_EQ(f.verifier.lengthFiltered, c.lengthFiltered ? 1u : 0u);
+            EXPECT_EQ(f.verifier.verifications, c.lengthFiltered ? 0u : 1u);
+            EXPECT_EQ(f.writer.results, c.accepted ? 2u : 0u);
+            EXPECT_TRUE(close(f.writer));
+            EXPECT_EQ(readFile(f.dir.path("out.txt")),
+                      std::string(c.accepted ? "p:q\nq:p\n" : "") + "p:p\nq:q\n");
+        };
+        if (c.dna) {
+            PairFixture<DnaText> f(c.first, c.second, c.k);
+            check(f);
+        } else {
+            PairFixture<GeoText> f(c.first, c.second, c.k);
+            check(f);
+        }
+    }
+}
+
+} // namespace

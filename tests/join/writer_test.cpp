@@ -1,0 +1,79 @@
+#include "writer.h"
+
+#include "system/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+struct WriterFixture {
+    TempDir dir;
+    Db<GeoText> db;
+    Writer<Db<GeoText>, Db<GeoText>, kavel::Tag<Join_>> writer{db};
+
+    explicit WriterFixture(std::initializer_list<char const *> names) {
+        for (char const *name : names) {
+            appendValue(db.ids, kavel::String<char>(name));
+            appendValue(db.text, kavel::String<char>("x"));
+        }
+        kavel::String<char> path(dir.path("out.txt").c_str());
+        EXPECT_TRUE(open(writer, path));
+    }
+    std::string contents() const { return readFile(dir.path("out.txt")); }
+};
+
+TEST(Writer, PairsThenSelfPairsInDatabaseOrder) {
+    WriterFixture f({"n0", "n:1", "n2"});
+    _write(f.writer, 0, 2);
+    EXPECT_TRUE(close(f.writer));
+    // A name holding ':' is written as it is.
+    EXPECT_EQ(f.contents(), "n0:n2\nn2:n0\nn0:n0\nn:1:n:1\nn2:n2\n");
+    EXPECT_EQ(f.writer.results, 5u);
+}
+
+TEST(Writer, EmptyDatabaseGivesEmptyFile) {
+    WriterFixture f({});
+    EXPECT_TRUE(close(f.writer));
+    EXPECT_EQ(f.contents(), "");
+    EXPECT_EQ(f.writer.results, 0u);
+}
+
+// Records from many threads, past a 4 MiB page: each whole, each pair's two records present.
+TEST(Writer, ConcurrentRecordsStayWhole) {
+    WriterFixture f({"alpha", "beta", "gamma-gamma-gamma", "d"});
+    int const pairs = 200000;
+#pragma omp parallel for num_threads(4) schedule(dynamic, 64)
+    for (int p = 0; p < pairs; ++p)
+        _write(f.writer, static_cast<std::uint32_t>(p % 4), static_cast<std::uint32_t>((p / 4) % 4));
+    EXPECT_TRUE(close(f.writer));
+    std::string const contents = f.contents();
+    std::multiset<std::string> lines;
+    for (std::size_t start = 0, end; (end = contents.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.insert(contents.substr(start, end - start));
+    EXPECT_EQ(lines.size(), 2u * pairs + 4);
+    EXPECT_EQ(f.writer.results, 2u * pairs + 4);
+    std::set<std::string> const names{"alpha", "beta", "gamma-gamma-gamma", "d"};
+    for (std::string const &line : lines) {
+        std::size_t const colon = line.find(':');
+        ASSERT_NE(colon, std::string::npos) << line;
+        EXPECT_TRUE(names.count(line.substr(0, colon)) && names.count(line.substr(colon + 1))) << line;
+    }
+}
+
+TEST(Writer, UnopenableFileFails) {
+    TempDir dir;
+    Db<DnaText> db;
+    Writer<Db<DnaText>, Db<DnaText>, kavel::Tag<Join_>> writer(db);
+    kavel::String<char> path(dir.dir().c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(open(writer, path));
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("Open failed on file " + dir.dir() + ": \"", 0),
+              0u);
+}
+
+} // namespace

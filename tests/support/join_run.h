@@ -1,0 +1,77 @@
+#ifndef KAVEL_TESTS_SUPPORT_JOIN_RUN_H
+#define KAVEL_TESTS_SUPPORT_JOIN_RUN_H
+
+// Runs the join in the test's process, as the command line would after parsing, and collects what
+// it prints and writes.
+
+#include "main_with_options.h"
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <kavel/sequence/string_base.h>
+
+#include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace support {
+
+struct JoinRequest {
+    std::string database;
+    std::string inputType;
+    std::string outputFile;
+    unsigned errors = 0;
+    unsigned threads = 8;
+    bool online = false;
+    bool huge = false;
+    unsigned minSeedLength = 0;
+};
+
+struct JoinOutcome {
+    int status;
+    std::string out; // standard output
+    std::string err; // standard error
+};
+
+inline Options makeOptions(JoinRequest const &request) {
+    Options options;
+    kavel::assign(options.databaseFile, request.database.c_str());
+    kavel::assign(options.inputType, request.inputType.c_str());
+    kavel::assign(options.outputFile, request.outputFile.c_str());
+    options.errors = request.errors;
+    options.threads = request.threads;
+    options.online = request.online;
+    options.huge = request.huge;
+    options.minSeedLength = request.minSeedLength;
+    return options;
+}
+
+inline JoinOutcome runJoin(JoinRequest const &request) {
+    Options options = makeOptions(request);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int const status = mainWithOptions(options);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    return {status, std::move(out), std::move(err)};
+}
+
+// The result file's records, each a whole line with its '\n', in file order.
+inline std::vector<std::string> resultRecords(std::string const &path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string const contents{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<std::string> records;
+    std::size_t start = 0;
+    for (std::size_t end; (end = contents.find('\n', start)) != std::string::npos; start = end + 1)
+        records.push_back(contents.substr(start, end + 1 - start));
+    if (start != contents.size())
+        records.push_back(contents.substr(start)); // an unterminated tail shows up as a broken record
+    return records;
+}
+
+} // namespace support
+
+#endif

@@ -130,6 +130,21 @@ TEST(FileStream, CloseReportsAFailedFileClose) {
     EXPECT_EQ(stream.file.descriptor, -1);
 }
 
+// Data that cannot reach the file at close (a full device) fails the close, not the process: the last,
+// shorter page written at once, and a full page written asynchronously.
+TEST(FileStream, CloseReportsWritesThatFail) {
+    for (size_t size : {size_t(10), PAGE}) {
+        Stream stream;
+        ASSERT_TRUE(kavel::open(stream, "/dev/full", 7));
+        std::string const data(size, 'x');
+        kavel::write(stream, data.data(), data.size());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(kavel::close(stream), 0) << size;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(stream.file.descriptor, -1);
+    }
+}
+
 TEST(FileStream, LastPageNumberOfAnExistingFile) {
     struct Case {
         size_t size;

@@ -281,18 +281,41 @@ inline void _deleteFrame(FileStreamChar_::TFrame *frame) {
     delete frame;
 }
 
+// Close's release of a frame, with waiting: as tryReleaseBuffer, except that a write that fails (a full
+// disk) returns false instead of ending the process, so that the close can report it.
+inline bool _releaseAtClose(FileStreamChar_ &stream, FileStreamChar_::TFrame &frame) {
+    if (frame.status == PageFrameStatus::READY && _writable(stream)) {
+        if (stream.position != stream.pageEnd)
+            frame.end = stream.position;
+        auto const bytes = static_cast<uint64_t>(frame.end - frame.begin);
+        if (bytes != frame.capacity) {
+            frame.status = PageFrameStatus::UNUSED;
+            return ::pwrite64(stream.file.descriptor, frame.begin, bytes,
+                              _pagePosition(frame, frame.pageNumber)) == static_cast<ssize_t>(bytes);
+        }
+        writePage(frame, frame.pageNumber, stream.file);
+    }
+    if (frame.status == PageFrameStatus::WRITING) {
+        frame.status = PageFrameStatus::UNUSED;
+        return waitFor(frame.request);
+    }
+    bool inProgress = false;
+    return tryReleaseBuffer(stream, frame, inProgress, true);
+}
+
 // Writes what is buffered, waits for every write and for reads still in flight, frees the frames and
-// closes the file. 1 on success (also when the stream was not open), 0 when the file's close failed.
+// closes the file. 1 on success (also when the stream was not open), 0 when buffered data could not be
+// written or the file's close failed.
 inline int close(FileStreamChar_ &stream) {
     if (stream.file.descriptor == -1)
         return 1;
-    bool inProgress = false;
+    bool written = true;
     if (stream.current != nullptr) {
-        tryReleaseBuffer(stream, *stream.current, inProgress, true);
+        written = _releaseAtClose(stream, *stream.current);
         _deleteFrame(stream.current);
     }
     while (stream.writeBehindChain.first != nullptr) {
-        tryReleaseBuffer(stream, *stream.writeBehindChain.first, inProgress, true);
+        written = _releaseAtClose(stream, *stream.writeBehindChain.first) && written;
         _deleteFrame(stream.writeBehindChain.pop());
     }
     while (stream.readAheadChain.first != nullptr) {
@@ -303,7 +326,7 @@ inline int close(FileStreamChar_ &stream) {
         _deleteFrame(stream.readAheadChain.pop());
     }
     _resetState(stream, 0);
-    return stream.file.close() ? 1 : 0;
+    return stream.file.close() && written ? 1 : 0;
 }
 
 inline FileStreamChar_::~Stream() {

@@ -78,6 +78,11 @@ TEST(RunJoiner, Failures) {
          header,
          "Open failed on file " + dir.path("no/out.txt") +
              ": \"[^\"\n]+\"\nError while opening results file\n"},
+        {"result file on a full device",
+         {dir.path("db.csv"), "dna", "/dev/full", 1, 1, true},
+         header + "Preparation time:\t\t\t" + TIME + "Join time:\t\t\t\t" + TIME +
+             "Length filter:\t\t\t\t0\nVerifications:\t\t\t\t0\nResults:\t\t\t\t1\n",
+         "Error while closing results file\n"},
         {"input type in upper case", {dir.path("db.csv"), "DNA", dir.path("out.txt"), 1, 1, true}, "", ""},
         {"input type with a trailing blank",
          {dir.path("db.csv"), "geo ", dir.path("out.txt"), 1, 1, true},

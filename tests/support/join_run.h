@@ -6,14 +6,13 @@
 
 #include "main_with_options.h"
 #include "options.h"
+#include "system/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <kavel/sequence/string_base.h>
 
 #include <cstddef>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,8 +60,7 @@ inline JoinOutcome runJoin(JoinRequest const &request) {
 
 // The result file's records, each a whole line with its '\n', in file order.
 inline std::vector<std::string> resultRecords(std::string const &path) {
-    std::ifstream file(path, std::ios::binary);
-    std::string const contents{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::string const contents = readFile(path);
     std::vector<std::string> records;
     std::size_t start = 0;
     for (std::size_t end; (end = contents.find('\n', start)) != std::string::npos; start = end + 1)

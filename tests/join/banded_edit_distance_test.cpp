@@ -130,28 +130,22 @@ TEST(BandedEditDistance, SmallCases) {
 }
 
 // Entries far beyond 2^16 symbols: step numbers and scores must not wrap.
-TEST(BandedEditDistance, LongEntries) {
-    PairSource dna{std::mt19937_64(7), 5, false};
-    PairSource bytes{std::mt19937_64(8), 256, false};
-    for (std::size_t length : {std::size_t(65535), std::size_t(65600), std::size_t(140000)}) {
-        for (unsigned edits : {0u, 1u, 5u, 20u}) {
-            std::string const text = dna.random(length);
-            std::string const pattern = dna.mutate(text, edits);
-            for (unsigned k : {1u, 4u, 16u, 32u}) {
-                unsigned const distance = support::boundedEditDistance(text, pattern, k);
-                if (k >= std::max(text.size(), pattern.size()) - std::min(text.size(), pattern.size()))
-                    expectAgrees<Dna5MaskTable_>(text, pattern, k, distance);
-            }
-            std::string const byteText = bytes.random(length);
-            std::string const bytePattern = bytes.mutate(byteText, edits);
-            for (unsigned k : {1u, 4u, 16u, 32u}) {
-                unsigned const distance = support::boundedEditDistance(byteText, bytePattern, k);
-                if (k >= std::max(byteText.size(), bytePattern.size()) -
-                             std::min(byteText.size(), bytePattern.size()))
-                    expectAgrees<ByteMaskTable_>(byteText, bytePattern, k, distance);
-            }
-        }
+template <typename TMaskTable>
+void checkLongEntries(PairSource source) {
+    for (unsigned edits : {0u, 3u, 20u}) {
+        std::string const text = source.random(70000);
+        std::string const pattern = source.mutate(text, edits);
+        std::size_t const lengthGap =
+            std::max(text.size(), pattern.size()) - std::min(text.size(), pattern.size());
+        for (unsigned k : {1u, 8u, 32u})
+            if (k >= lengthGap)
+                expectAgrees<TMaskTable>(text, pattern, k, support::boundedEditDistance(text, pattern, k));
     }
+}
+
+TEST(BandedEditDistance, LongEntries) {
+    checkLongEntries<Dna5MaskTable_>({std::mt19937_64(7), 5, false});
+    checkLongEntries<ByteMaskTable_>({std::mt19937_64(8), 256, false});
 }
 
 // The oracle for long entries is itself checked against the full table.

@@ -23,6 +23,11 @@ constexpr TValue ordValue(SimpleType<TValue, TSpec> symbol) {
     return symbol.value;
 }
 
+// A byte is a symbol of its own, ordered as an unsigned value: 0x80 to 0xFF after 0x7F.
+constexpr unsigned char ordValue(char byte) {
+    return static_cast<unsigned char>(byte);
+}
+
 // Symbols compare by ordinal.
 template <typename TValue, typename TSpec>
 constexpr bool operator==(SimpleType<TValue, TSpec> left, SimpleType<TValue, TSpec> right) {

@@ -1,0 +1,97 @@
+#ifndef KAVEL_INDEX_INDEX_SA_H
+#define KAVEL_INDEX_INDEX_SA_H
+
+// Suffix-array index over a concatenated string set: the text (held, usually DEPENDENT on the caller's
+// set) and a suffix array of packed (entry number, offset) pairs. No other table: every trie node that
+// the top-down iterators walk is a contiguous range of this array.
+//
+// Suffix-array order: positions in lexicographic order of their suffixes, symbols compared as unsigned
+// ordinals, a suffix that is a proper prefix of another first, equal suffixes in no defined order.
+
+#include <cstdint>
+
+#include <kavel/basic/basic_tag.h>
+#include <kavel/index/index_suffix.h>
+#include <kavel/sequence/holder.h>
+#include <kavel/sequence/string_base.h>
+
+namespace kavel {
+
+// Index widths: 4-byte entries (24-bit entry number, the default) or 5-byte entries (32-bit entry number).
+struct SmallDb_ {};
+struct HugeDb_ {};
+
+template <typename TSpec>
+struct IndexSa {};
+
+// The suffix array of an index.
+struct FibreSA_ {};
+using FibreSA = Tag<FibreSA_>;
+
+template <typename TSpec>
+struct SAValueOf_;
+
+template <>
+struct SAValueOf_<Tag<SmallDb_>> {
+    using Type = Pair<unsigned, unsigned char, BitPacked<24, 8>>;
+};
+
+template <>
+struct SAValueOf_<Tag<HugeDb_>> {
+    using Type = Pair<unsigned, unsigned char, Tag<Pack_>>;
+};
+
+static_assert(sizeof(SAValueOf_<Tag<SmallDb_>>::Type) == 4, "default suffix-array entry must be 4 bytes");
+static_assert(sizeof(SAValueOf_<Tag<HugeDb_>>::Type) == 5, "huge suffix-array entry must be 5 bytes");
+
+template <typename TText, typename TSpec>
+class Index;
+
+template <typename TText_, typename TSpec>
+class Index<TText_, IndexSa<TSpec>> {
+public:
+    using TText = TText_;
+    using TSymbol = typename SuffixText_<TText>::TValue;
+    using TSAValue = typename SAValueOf_<TSpec>::Type;
+
+    Holder<TText, Tag<Tristate_>> text;
+    String<TSAValue> sa;
+
+    Index() = default;
+
+    // An index over text that depends on it: the text must outlive the index; the array starts empty.
+    explicit Index(TText &text_) { setValue(text, text_); }
+};
+
+template <typename TObject, typename TSpec>
+struct Fibre;
+
+template <typename TText, typename TSpec>
+struct Fibre<Index<TText, IndexSa<TSpec>>, FibreSA> {
+    using Type = String<typename SAValueOf_<TSpec>::Type>;
+};
+
+template <typename TText, typename TSpec>
+struct Fibre<Index<TText, IndexSa<TSpec>> const, FibreSA> {
+    using Type = String<typename SAValueOf_<TSpec>::Type> const;
+};
+
+// The text; an EMPTY holder first gets an empty text of its own.
+template <typename TText, typename TSpec>
+inline TText &indexText(Index<TText, IndexSa<TSpec>> &index) {
+    return value(index.text);
+}
+
+template <typename TText, typename TSpec>
+inline String<typename SAValueOf_<TSpec>::Type> &indexSA(Index<TText, IndexSa<TSpec>> &index) {
+    return index.sa;
+}
+
+template <typename TText, typename TSpec>
+inline String<typename SAValueOf_<TSpec>::Type> const &indexSA(Index<TText, IndexSa<TSpec>> const &index) {
+    return index.sa;
+}
+
+} // namespace kavel
+
+#endif

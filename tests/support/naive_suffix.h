@@ -1,0 +1,152 @@
+#ifndef KAVEL_TESTS_SUPPORT_NAIVE_SUFFIX_H
+#define KAVEL_TESTS_SUPPORT_NAIVE_SUFFIX_H
+
+// Brute-force oracles for suffix arrays and their tries, over plain vectors of symbol ordinals.
+//
+// A text is a list of entries, each a list of ordinals (0-4 for Dna5, 0-255 for bytes). A position is
+// (entry, offset); its suffix is the entry from that offset on. Comparing std::vector<unsigned> with < is
+// exactly the suffix-array order: ordinals as unsigned numbers, a proper prefix first.
+
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <vector>
+
+namespace naive {
+
+using Symbols = std::vector<unsigned>;
+using Text = std::vector<Symbols>;
+
+struct Pos {
+    unsigned entry;
+    unsigned offset;
+    friend bool operator==(Pos a, Pos b) { return a.entry == b.entry && a.offset == b.offset; }
+    friend std::ostream &operator<<(std::ostream &out, Pos p) {
+        return out << '(' << p.entry << ',' << p.offset << ')';
+    }
+};
+
+inline Symbols suffix(Text const &text, Pos p) {
+    Symbols const &e = text[p.entry];
+    return Symbols(e.begin() + p.offset, e.end());
+}
+
+inline Symbols prefix(Symbols s, std::size_t depth) {
+    if (s.size() > depth)
+        s.resize(depth);
+    return s;
+}
+
+// Every position of every entry, in scan order (ascending entry, then offset).
+inline std::vector<Pos> allPositions(Text const &text) {
+    std::vector<Pos> out;
+    for (unsigned i = 0; i < text.size(); ++i)
+        for (unsigned j = 0; j < text[i].size(); ++j)
+            out.push_back({i, j});
+    return out;
+}
+
+// The positions a q-gram index samples, in scan order: offsets 0, step, ... up to L - q of each entry
+// with at least q symbols.
+inline std::vector<Pos> sampledPositions(Text const &text, unsigned q, unsigned step) {
+    std::vector<Pos> out;
+    for (unsigned i = 0; i < text.size(); ++i)
+        if (text[i].size() >= q)
+            for (unsigned j = 0; j + q <= text[i].size(); j += step)
+                out.push_back({i, j});
+    return out;
+}
+
+// Value of the q-gram at p: its symbols as digits of the given base, the first the most significant.
+inline std::uint64_t qgramValue(Text const &text, Pos p, unsigned q, unsigned base) {
+    std::uint64_t v = 0;
+    for (unsigned k = 0; k < q; ++k)
+        v = v * base + text[p.entry][p.offset + k];
+    return v;
+}
+
+// The suffix strings of the given positions, cut at maxDepth symbols, in sorted order.
+inline std::vector<Symbols> sortedSuffixes(Text const &text, std::vector<Pos> const &positions,
+                                           std::size_t maxDepth = SIZE_MAX) {
+    std::vector<Symbols> out;
+    for (Pos p : positions)
+        out.push_back(prefix(suffix(text, p), maxDepth));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// One node of the trie of a sorted list of strings: the strings [begin, end) share the node's label;
+// [begin, emptyEnd) are those that end at the node (at the depth limit: all of them).
+struct TrieNode {
+    Symbols label;
+    std::size_t begin;
+    std::size_t end;
+    std::size_t emptyEnd;
+    friend bool operator==(TrieNode const &a, TrieNode const &b) {
+        return a.label == b.label && a.begin == b.begin && a.end == b.end && a.emptyEnd == b.emptyEnd;
+    }
+    friend std::ostream &operator<<(std::ostream &out, TrieNode const &n) {
+        out << '[';
+        for (unsigned s : n.label)
+            out << ' ' << s;
+        return out << " ] " << n.begin << ' ' << n.emptyEnd << ' ' << n.end;
+    }
+};
+
+namespace detail {
+inline void trie(std::vector<Symbols> const &sorted, std::size_t begin, std::size_t end, Symbols &label,
+                 std::size_t maxDepth, std::vector<TrieNode> &out) {
+    std::size_t const depth = label.size();
+    std::size_t f = begin;
+    while (f < end && sorted[f].size() == depth)
+        ++f;
+    out.push_back({label, begin, end, depth >= maxDepth ? end : f});
+    if (depth >= maxDepth)
+        return;
+    while (f < end) {
+        unsigned const c = sorted[f][depth];
+        std::size_t g = f;
+        while (g < end && sorted[g][depth] == c)
+            ++g;
+        label.push_back(c);
+        trie(sorted, f, g, label, maxDepth, out);
+        label.pop_back();
+        f = g;
+    }
+}
+} // namespace detail
+
+// The trie of a sorted list of strings in depth-first preorder, children by ascending symbol, the root
+// first; no node below maxDepth.
+inline std::vector<TrieNode> trie(std::vector<Symbols> const &sorted, std::size_t maxDepth = SIZE_MAX) {
+    std::vector<TrieNode> out;
+    Symbols label;
+    detail::trie(sorted, 0, sorted.size(), label, maxDepth, out);
+    return out;
+}
+
+// A random text: up to maxEntries entries of up to maxLength symbols drawn from the alphabet. One entry
+// in four repeats a prefix of an earlier one, so equal suffixes and proper prefixes are common.
+inline Text randomText(std::mt19937 &rng, std::vector<unsigned> const &alphabet, unsigned maxEntries,
+                       unsigned maxLength) {
+    std::uniform_int_distribution<unsigned> count(0, maxEntries);
+    std::uniform_int_distribution<unsigned> length(0, maxLength);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    Text text(count(rng));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i > 0 && rng() % 4 == 0) {
+            Symbols const &earlier = text[rng() % i];
+            text[i] = prefix(earlier, rng() % (earlier.size() + 1));
+            continue;
+        }
+        text[i].resize(length(rng));
+        for (unsigned &s : text[i])
+            s = alphabet[pick(rng)];
+    }
+    return text;
+}
+
+} // namespace naive
+
+#endif

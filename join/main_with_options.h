@@ -1,8 +1,8 @@
 #ifndef JOIN_MAIN_WITH_OPTIONS_H
 #define JOIN_MAIN_WITH_OPTIONS_H
 
-// Chooses, once, the compiled variant of the run: by alphabet, then the online join, else by index
-// width and strategy.
+// Chooses, once, the compiled variant of the run (fourteen in all): by alphabet, then the online join,
+// else by index width and strategy.
 
 #include "db_text.h"
 #include "online_join.h"
@@ -10,21 +10,37 @@
 #include "run_joiner.h"
 
 #include <kavel/basic/basic_tag.h>
+#include <kavel/index/index_sa.h>
 #include <kavel/sequence/lexical.h>
 
 #include <iostream>
 
-// The exact and index joins are not part of the tool yet; their variants refuse to run.
-inline int _joinNotBuilt() {
+// Stands in for runJoiner in the variants whose join is not part of the tool yet: they refuse to run.
+template <typename TText, typename TIndex, typename TSpec>
+int _joinNotBuilt(Options &, TText const &, TIndex const &, TSpec) {
     std::cerr << "This join is not available yet" << std::endl;
     return 1;
+}
+
+// ERRORS 0 runs the exact join whatever the thread count; otherwise one thread runs the serial index
+// join and more the parallel one.
+template <typename TText, typename TIndexSpec>
+int _runIndexJoin(Options &options, TText const &text, TIndexSpec) {
+    kavel::Index<TText, kavel::IndexSa<TIndexSpec>> const index;
+    if (options.errors == 0)
+        return _joinNotBuilt(options, text, index, kavel::Exact());
+    if (options.threads <= 1)
+        return _joinNotBuilt(options, text, index, kavel::Nothing());
+    return _joinNotBuilt(options, text, index, kavel::Tag<kavel::Parallel_>());
 }
 
 template <typename TText>
 int _runWithText(Options &options, TText const &text) {
     if (options.online)
         return runJoiner(options, text, kavel::Nothing(), kavel::Tag<Online_>());
-    return _joinNotBuilt();
+    if (options.huge)
+        return _runIndexJoin(options, text, kavel::Tag<kavel::HugeDb_>());
+    return _runIndexJoin(options, text, kavel::Tag<kavel::SmallDb_>());
 }
 
 inline bool _isInputType(Options const &options, char const *name) {

@@ -12,6 +12,7 @@
 #include "db.h"
 #include "db_finder.h"
 #include "db_load.h"
+#include "index_limits.h"
 #include "options.h"
 #include "writer.h"
 
@@ -27,12 +28,6 @@ inline double sysTime() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// The online join keeps no index and so no limit.
-template <typename TText, typename TDbSpec>
-bool _checkLimits(Db<TText, TDbSpec> const &, kavel::Nothing const &) {
-    return true;
 }
 
 template <typename TFinder>

@@ -5,6 +5,7 @@
 
 #include <regex>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -96,6 +97,21 @@ TEST(RunJoiner, Failures) {
         EXPECT_TRUE(std::regex_match(outcome.out, std::regex(c.out))) << outcome.out;
         EXPECT_TRUE(std::regex_match(outcome.err, std::regex(c.err))) << outcome.err;
     }
+}
+
+// Until the exact and index joins are part of the tool, their variants refuse to run.
+TEST(RunJoiner, VariantsWithoutTheirJoinFail) {
+    TempDir dir;
+    writeFile(dir.path("db.csv"), "a,ACGT\n");
+    for (bool huge : {false, true})
+        for (auto const &[errors, threads] : {std::pair(0u, 4u), std::pair(1u, 1u), std::pair(1u, 4u)}) {
+            SCOPED_TRACE(testing::Message()
+                         << "huge " << huge << " errors " << errors << " threads " << threads);
+            auto const outcome = support::runJoin(
+                {dir.path("db.csv"), "dna", dir.path("out.txt"), errors, threads, false, huge});
+            EXPECT_EQ(outcome.status, 1);
+            EXPECT_EQ(outcome.err, "This join is not available yet\n");
+        }
 }
 
 } // namespace

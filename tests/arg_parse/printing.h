@@ -59,10 +59,11 @@ inline std::string readFile(std::string const &path) {
     return text.str();
 }
 
-// Compares with a golden file under tests/arg_parse/golden/. With KAVEL_UPDATE_GOLDEN set in the
+// Compares with a golden file under tests/<folder>/golden/. With KAVEL_UPDATE_GOLDEN set in the
 // environment the file is rewritten instead.
-inline void expectGolden(std::string const &name, std::string const &actual) {
-    std::string const path = std::string(KAVEL_TEST_DATA_DIR) + "/arg_parse/golden/" + name;
+inline void expectGolden(std::string const &name, std::string const &actual,
+                         std::string const &folder = "arg_parse") {
+    std::string const path = std::string(KAVEL_TEST_DATA_DIR) + "/" + folder + "/golden/" + name;
     if (std::getenv("KAVEL_UPDATE_GOLDEN") != nullptr) {
         std::ofstream(path, std::ios::binary) << actual;
         return;

@@ -1,0 +1,111 @@
+#ifndef KAVEL_TESTS_JOIN_TOOL_PROCESS_H
+#define KAVEL_TESTS_JOIN_TOOL_PROCESS_H
+
+// Runs the built join binary as a child process and collects its exit status and output: with standard
+// output and standard error in files (so neither is a terminal), or on a pseudo-terminal of a given width.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <pty.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace join_test {
+
+struct ToolRun {
+    int status; // exit status, or -1 when the child did not exit normally
+    std::string out;
+    std::string err;
+};
+
+inline std::string readWhole(std::string const &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The argument vector of the binary, made before forking: after a fork the child only calls what is safe
+// in a process that had other threads.
+inline std::vector<char *> toolArgv(std::vector<std::string> const &args) {
+    std::vector<char *> argv{const_cast<char *>(KAVEL_JOIN_BINARY)};
+    for (std::string const &arg : args)
+        argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+inline int exitStatus(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs the tool in the directory dir; its standard output and error go to files there.
+inline ToolRun runTool(std::vector<std::string> const &args, std::string const &dir) {
+    std::string const outPath = dir + "/.stdout";
+    std::string const errPath = dir + "/.stderr";
+    std::vector<char *> argv = toolArgv(args);
+    pid_t const child = fork();
+    if (child == 0) {
+        int const out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int const err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (chdir(dir.c_str()) != 0 || out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 ||
+            dup2(err, STDERR_FILENO) < 0)
+            _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (child < 0) {
+        ADD_FAILURE() << "fork failed";
+        return {-1, "", ""};
+    }
+    int const status = exitStatus(child);
+    ToolRun run{status, readWhole(outPath), readWhole(errPath)};
+    unlink(outPath.c_str());
+    unlink(errPath.c_str());
+    return run;
+}
+
+// Runs the tool with a pseudo-terminal of the given width as standard output and error; returns what the
+// terminal received, with the carriage returns of its line ends removed.
+inline ToolRun runToolOnTerminal(std::vector<std::string> const &args, unsigned short columns) {
+    winsize size{};
+    size.ws_col = columns;
+    size.ws_row = 24;
+    int master = -1;
+    std::vector<char *> argv = toolArgv(args);
+    pid_t const child = forkpty(&master, nullptr, nullptr, &size);
+    if (child == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (child < 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return {-1, "", ""};
+    }
+    std::string text;
+    char buffer[4096];
+    // Reading ends with an error (EIO) once the child has closed the terminal.
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR);)
+        if (n > 0)
+            text.append(buffer, static_cast<std::size_t>(n));
+    close(master);
+    int const status = exitStatus(child);
+    std::string out;
+    for (char c : text)
+        if (c != '\r')
+            out += c;
+    return {status, out, ""};
+}
+
+} // namespace join_test
+
+#endif

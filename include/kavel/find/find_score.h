@@ -1,0 +1,161 @@
+#ifndef KAVEL_FIND_FIND_SCORE_H
+#define KAVEL_FIND_FIND_SCORE_H
+
+// Score columns of the edit-distance finder: one column of a banded unit-cost edit-distance matrix per
+// level, between the seed (the string of the seed top) and the text node's string. A column stands for
+// one text depth; cell c stands for the seed prefix of length i:
+//   StageUpper_     d + 1 cells            i = c
+//   StageDiagonal_  2k + 1 cells           i = d - 2k + c
+//   StageLower_     one fewer than prev    i = m - L + 1 + c (the last cell is the whole seed)
+//   StageFinal_     1 cell                 i = m
+// (d seed depth, k maxScore, L cells of the column, m seed length). The current column is the last string
+// of the finder's score set and the previous one the string before it; the stage has already appended
+// the current one, and the update rewrites every cell of it.
+
+#include <cstdint>
+
+#include <kavel/basic/basic_exception.h>
+#include <kavel/find/find_backtracking.h>
+#include <kavel/index/index_topdown.h>
+#include <kavel/sequence/string_set.h>
+
+namespace kavel {
+
+// δ: 0 when the two symbols' ordinals are equal, else 1.
+template <typename TSymbol>
+inline unsigned _mismatchCost(TSymbol const &a, TSymbol const &b) {
+    return ordValue(a) != ordValue(b) ? 1u : 0u;
+}
+
+inline unsigned _minCell(unsigned a, unsigned b) {
+    return a < b ? a : b;
+}
+
+// The seed symbols P[first, first + count) of the seed node, read in place from the seed index's text at
+// the suffix in the node's first slot. Debug builds check that they lie inside the node's label, so that
+// no symbol before the seed or outside the text is ever read.
+template <typename TPatternIterator>
+inline auto _seedSymbols(TPatternIterator const &it, std::int64_t first,
+                         [[maybe_unused]] std::uint64_t count) {
+#ifndef NDEBUG
+    KAVEL_CHECK("find/find_score", first >= 0 && static_cast<std::uint64_t>(first) + count <= it.node.depth,
+                "seed symbols from %lld, %llu of them, outside a seed node of depth %llu",
+                static_cast<long long>(first), static_cast<unsigned long long>(count),
+                static_cast<unsigned long long>(it.node.depth));
+#endif
+    auto &index = *it.index;
+    auto const &text = indexText(index);
+    auto const entry = indexSA(index)[it.node.rangeBegin];
+    // The seed's start is formed in 32 bits, like every position of a text with 32-bit limits.
+    std::uint32_t const start = static_cast<std::uint32_t>(text.limits[_seqNo(entry)] + _seqOffset(entry));
+    return begin(text.concat) + start + first;
+}
+
+// StageUpper_: cur has L cells, prev L - 1; cell c compares with P[c - 1]. seed points to P[0], the symbol
+// of cell 1, since cell 0 (the empty seed prefix) compares with none.
+template <typename TSegment, typename TSymbol>
+inline void _updateVertexScore(TSegment cur, TSegment prev, TSymbol const &t, TSymbol const *seed,
+                               StageUpper_) {
+    unsigned char *c = &*begin(cur);
+    unsigned char const *v = &*begin(prev);
+    std::uint64_t const last = length(cur) - 1;
+    c[0] = static_cast<unsigned char>(v[0] + 1u);
+    for (std::uint64_t i = 1; i < last; ++i)
+        c[i] = static_cast<unsigned char>(
+            _minCell(_minCell(c[i - 1] + 1u, v[i - 1] + _mismatchCost(t, seed[i - 1])), v[i] + 1u));
+    // prev has no cell for the longest prefix: no step along the text into it.
+    c[last] = static_cast<unsigned char>(
+        _minCell(c[last - 1] + 1u, v[last - 1] + _mismatchCost(t, seed[last - 1])));
+}
+
+// A sliding band: the prefix length of cur's cell c sits in prev's cell c + 1, so the step along both comes
+// from prev[c] (comparing seed[c]) and the step along the text from prev[c + 1]. Cell 0 has no step along
+// the seed; the last cell has a step along the text only when prev is one cell longer (StageLower_).
+template <bool PREV_LONGER, typename TSymbol>
+inline void _updateBandScore(unsigned char *c, unsigned char const *v, std::uint64_t cells, TSymbol const &t,
+                             TSymbol const *seed) {
+    std::uint64_t const last = cells - 1;
+    c[0] = static_cast<unsigned char>(_minCell(v[0] + _mismatchCost(t, seed[0]), v[1] + 1u));
+    for (std::uint64_t i = 1; i < last; ++i)
+        c[i] = static_cast<unsigned char>(
+            _minCell(_minCell(c[i - 1] + 1u, v[i] + _mismatchCost(t, seed[i])), v[i + 1] + 1u));
+    unsigned best = _minCell(c[last - 1] + 1u, v[last] + _mismatchCost(t, seed[last]));
+    if (PREV_LONGER)
+        best = _minCell(best, v[last + 1] + 1u);
+    c[last] = static_cast<unsigned char>(best);
+}
+
+// StageDiagonal_: cur and prev have 2k + 1 cells; seed points to P[d - 2k - 1], the symbol of cell 0.
+template <typename TSegment, typename TSymbol>
+inline void _updateVertexScore(TSegment cur, TSegment prev, TSymbol const &t, TSymbol const *seed,
+                               StageDiagonal_) {
+    _updateBandScore<false>(&*begin(cur), &*begin(prev), length(cur), t, seed);
+}
+
+// StageLower_: cur has L >= 2 cells, prev L + 1; seed points to P[m - L], so the last cell compares with
+// the seed's last symbol.
+template <typename TSegment, typename TSymbol>
+inline void _updateVertexScore(TSegment cur, TSegment prev, TSymbol const &t, TSymbol const *seed,
+                               StageLower_) {
+    _updateBandScore<true>(&*begin(cur), &*begin(prev), length(cur), t, seed);
+}
+
+// The current (last) and the previous column of the finder, as infixes of the score concatenation.
+template <typename TScores>
+inline auto _scoreColumn(TScores &scores, std::uint64_t i) {
+    return infix(scores.concat, scores.limits[i], scores.limits[i + 1]);
+}
+
+// Gathers T, the seed symbols from firstSeed on and the two columns, and runs the stage's recurrence.
+template <typename TIndex, typename TSpec, typename TStage>
+inline void _updateColumnScore(LevenshteinFinder_<TIndex, TSpec> &finder, std::int64_t firstSeed,
+                               std::uint64_t seedCount, TStage stage) {
+    std::uint64_t const columns = length(finder.scores);
+    _updateVertexScore(_scoreColumn(finder.scores, columns - 1), _scoreColumn(finder.scores, columns - 2),
+                       _top(finder.textStack).node.lastSymbol,
+                       _seedSymbols(_top(finder.patternStack), firstSeed, seedCount), stage);
+}
+
+template <typename TIndex, typename TSpec>
+inline std::uint64_t _currentColumnLength(LevenshteinFinder_<TIndex, TSpec> const &finder) {
+    auto const &limits = finder.scores.limits;
+    std::uint64_t const n = length(limits);
+    return limits[n - 1] - limits[n - 2];
+}
+
+template <typename TIndex, typename TSpec>
+inline void _updateScore(LevenshteinFinder_<TIndex, TSpec> &finder, StageUpper_) {
+    std::uint64_t const cells = _currentColumnLength(finder);
+    _updateColumnScore(finder, 0, cells - 1, StageUpper_());
+}
+
+template <typename TIndex, typename TSpec>
+inline void _updateScore(LevenshteinFinder_<TIndex, TSpec> &finder, StageDiagonal_) {
+    std::uint64_t const cells = _currentColumnLength(finder);
+    std::int64_t const depth = static_cast<std::int64_t>(_top(finder.patternStack).node.depth);
+    _updateColumnScore(finder, depth - 2 * std::int64_t(finder.maxScore) - 1, cells, StageDiagonal_());
+}
+
+template <typename TIndex, typename TSpec>
+inline void _updateScore(LevenshteinFinder_<TIndex, TSpec> &finder, StageLower_) {
+    std::uint64_t const cells = _currentColumnLength(finder);
+    std::int64_t const seedLength = static_cast<std::int64_t>(_top(finder.patternStack).node.depth);
+    _updateColumnScore(finder, seedLength - static_cast<std::int64_t>(cells), cells, StageLower_());
+}
+
+// StageFinal_: one cell for the whole seed; prev's cells stand for the seed without and with its last
+// symbol S.
+template <typename TIndex, typename TSpec>
+inline void _updateScore(LevenshteinFinder_<TIndex, TSpec> &finder, StageFinal_) {
+    std::uint64_t const columns = length(finder.scores);
+    auto cur = _scoreColumn(finder.scores, columns - 1);
+    auto prev = _scoreColumn(finder.scores, columns - 2);
+    unsigned char const *v = &*begin(prev);
+    unsigned const cost =
+        _mismatchCost(_top(finder.textStack).node.lastSymbol, _top(finder.patternStack).node.lastSymbol);
+    *begin(cur) = static_cast<unsigned char>(_minCell(v[1] + 1u, v[0] + cost));
+}
+
+} // namespace kavel
+
+#endif

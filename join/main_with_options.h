@@ -5,6 +5,7 @@
 // else by index width and strategy.
 
 #include "db_text.h"
+#include "exact_join.h"
 #include "online_join.h"
 #include "options.h"
 #include "run_joiner.h"
@@ -28,7 +29,7 @@ template <typename TText, typename TIndexSpec>
 int _runIndexJoin(Options &options, TText const &text, TIndexSpec) {
     kavel::Index<TText, kavel::IndexSa<TIndexSpec>> const index;
     if (options.errors == 0)
-        return _joinNotBuilt(options, text, index, kavel::Exact());
+        return runJoiner(options, text, index, kavel::Exact());
     if (options.threads <= 1)
         return _joinNotBuilt(options, text, index, kavel::Nothing());
     return _joinNotBuilt(options, text, index, kavel::Tag<kavel::Parallel_>());

@@ -99,12 +99,12 @@ TEST(RunJoiner, Failures) {
     }
 }
 
-// Until the exact and index joins are part of the tool, their variants refuse to run.
+// Until the index joins are part of the tool, their variants refuse to run.
 TEST(RunJoiner, VariantsWithoutTheirJoinFail) {
     TempDir dir;
     writeFile(dir.path("db.csv"), "a,ACGT\n");
     for (bool huge : {false, true})
-        for (auto const &[errors, threads] : {std::pair(0u, 4u), std::pair(1u, 1u), std::pair(1u, 4u)}) {
+        for (auto const &[errors, threads] : {std::pair(1u, 1u), std::pair(1u, 4u)}) {
             SCOPED_TRACE(testing::Message()
                          << "huge " << huge << " errors " << errors << " threads " << threads);
             auto const outcome = support::runJoin(

@@ -1,0 +1,143 @@
+#ifndef JOIN_DB_POSITIONS_H
+#define JOIN_DB_POSITIONS_H
+
+// The positions a database index holds and their counting sort into q-gram buckets.
+
+#include "db_text.h"
+
+#include <kavel/basic/alphabet_dna5.h>
+#include <kavel/basic/basic_tag.h>
+#include <kavel/sequence/string_base.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+// The symbol type of a database text: Dna5 or char.
+template <typename TText>
+using DbSymbol_ = typename decltype(std::declval<TText &>().concat)::value_type;
+
+// q: long enough that buckets stay small, short enough that the directory (base^q + 1 entries) fits.
+template <typename TValue>
+struct DbGramLength_ {
+    static constexpr unsigned VALUE = 3;
+};
+
+template <>
+struct DbGramLength_<kavel::Dna5> {
+    static constexpr unsigned VALUE = 10;
+};
+
+// The offset of a suffix-array entry has 8 bits: offsets up to 255 can be named.
+constexpr std::uint64_t DB_INDEX_MAX_OFFSETS_ = 256;
+
+// Which positions of an entry of length L the index holds: offsets 0 ... positions(L) - 1.
+// Exact join: the entry's start, also for entries shorter than q and empty ones, so that identical
+// entries of any length meet in one bucket. Index joins: every position the index can name, the last
+// q - 1 of each entry included, so that a seed is found wherever it lies.
+inline std::uint64_t _dbIndexPositions(std::uint64_t, kavel::Exact) {
+    return 1;
+}
+
+inline std::uint64_t _dbIndexPositions(std::uint64_t entryLength, kavel::Tag<kavel::Default_>) {
+    return std::min(entryLength, DB_INDEX_MAX_OFFSETS_);
+}
+
+template <typename TText, typename TBuildSpec>
+inline std::uint64_t _countDbPositions(TText const &text, TBuildSpec spec) {
+    std::uint64_t total = 0;
+    for (std::uint64_t i = 0; i < length(text); ++i)
+        total += _dbIndexPositions(text.limits[i + 1] - text.limits[i], spec);
+    return total;
+}
+
+// Hands the indexed positions, in scan order (ascending entry, then offset), to visit(pos, h, n) in
+// batches of n, h[k] being the q-gram value of pos[k]'s first q symbols: a batch lets the passes over the
+// directory prefetch the slots they will touch. A suffix shorter than q is valued as if padded with
+// ordinal 0: it lands in the bucket whose suffixes it is a proper prefix of (or which all follow it),
+// where the bucket sort, comparing from offset q on, puts it first as the shorter.
+template <typename TSAValue, typename TText, typename TBuildSpec, typename TVisit>
+inline void _scanDbPositions(TText const &text, unsigned q, TBuildSpec spec, TVisit &&visit) {
+    using TValue = DbSymbol_<TText>;
+    constexpr std::size_t BATCH = 512;
+    std::uint64_t const base = kavel::ValueSize<TValue>::VALUE;
+    std::uint64_t topFactor = 1;
+    for (unsigned k = 1; k < q; ++k)
+        topFactor *= base;
+
+    TSAValue pos[BATCH];
+    std::uint64_t h[BATCH];
+    std::size_t n = 0;
+    TValue const *symbols = begin(text.concat);
+    for (std::uint64_t i = 0; i < length(text); ++i) {
+        std::uint64_t const entryLength = text.limits[i + 1] - text.limits[i];
+        TValue const *entry = symbols + text.limits[i];
+        auto ordAt = [&](std::uint64_t k) -> std::uint64_t {
+            return k < entryLength ? kavel::ordValue(entry[k]) : 0;
+        };
+
+        std::uint64_t value = 0;
+        for (unsigned k = 0; k < q; ++k)
+            value = value * base + ordAt(k);
+        std::uint64_t const positions = _dbIndexPositions(entryLength, spec);
+        for (std::uint64_t j = 0; j < positions; ++j) {
+            if (j > 0) // roll: symbol j - 1 leaves the window, symbol j - 1 + q enters
+                value = (value - ordAt(j - 1) * topFactor) * base + ordAt(j - 1 + q);
+            pos[n] = TSAValue(static_cast<unsigned>(i), static_cast<unsigned char>(j));
+            h[n] = value;
+            if (++n == BATCH) {
+                visit(pos, h, n);
+                n = 0;
+            }
+        }
+    }
+    visit(pos, h, n);
+}
+
+// Counting sort of the indexed positions into sa (sized here, exactly) and dir (base^q + 1 entries,
+// dir[k] the first slot of bucket k, the last entry the total); within a bucket the positions stand in
+// scan order. Directory and array are far larger than the caches and touched at random, so each pass
+// prefetches the slots of the positions a little ahead.
+template <typename TSA, typename TText, typename TBuildSpec>
+inline void _bucketDbPositions(TSA &sa, kavel::String<unsigned long> &dir, TText const &text, unsigned q,
+                               TBuildSpec spec) {
+    using TSAValue = typename std::remove_reference<decltype(*begin(sa))>::type;
+    constexpr std::size_t AHEAD = 32; // directory slots
+    constexpr std::size_t NEAR = 8;   // array slots: their directory slot must have arrived
+    std::uint64_t buckets = 1;
+    for (unsigned k = 0; k < q; ++k)
+        buckets *= kavel::ValueSize<DbSymbol_<TText>>::VALUE;
+
+    resize(sa, _countDbPositions(text, spec), kavel::Exact());
+    resize(dir, buckets + 1, kavel::Exact());
+    unsigned long *d = begin(dir);
+    TSAValue *s = begin(sa);
+    std::fill(d, d + buckets + 1, 0ul);
+
+    _scanDbPositions<TSAValue>(text, q, spec, [&](TSAValue const *, std::uint64_t const *h, std::size_t n) {
+        for (std::size_t k = 0; k < n; ++k) {
+            if (k + AHEAD < n)
+                __builtin_prefetch(d + h[k + AHEAD] + 1, 1);
+            ++d[h[k] + 1];
+        }
+    });
+    // Shifted prefix sums: dir[h + 1] becomes the first slot of bucket h; the fill then moves it on to the
+    // start of bucket h + 1.
+    unsigned long sum = 0;
+    for (std::uint64_t k = 1; k <= buckets; ++k)
+        sum += std::exchange(d[k], sum);
+    _scanDbPositions<TSAValue>(text, q, spec,
+                               [&](TSAValue const *pos, std::uint64_t const *h, std::size_t n) {
+                                   for (std::size_t k = 0; k < n; ++k) {
+                                       if (k + AHEAD < n)
+                                           __builtin_prefetch(d + h[k + AHEAD] + 1, 1);
+                                       if (k + NEAR < n)
+                                           __builtin_prefetch(s + d[h[k + NEAR] + 1], 1);
+                                       s[d[h[k] + 1]++] = pos[k];
+                                   }
+                               });
+}
+
+#endif

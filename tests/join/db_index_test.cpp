@@ -1,0 +1,187 @@
+#include "db_fixture.h"
+#include "db_index.h"
+
+#include <gtest/gtest.h>
+
+#include <kavel/index/index_sa.h>
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+template <typename TText_, typename TSpec>
+struct Config {
+    using TText = TText_;
+    using TIndex = kavel::Index<TText, kavel::IndexSa<TSpec>>;
+    static constexpr bool DNA = std::is_same<TText, DnaText>::value;
+    static constexpr unsigned Q = DNA ? 10 : 3;
+    static constexpr std::uint64_t BASE = DNA ? 5 : 256;
+
+    // Few distinct symbols, so that q-grams, suffixes and whole entries repeat; bytes straddle 0x80.
+    static char symbol(unsigned ordinal) {
+        static char const dna[] = "ACGTN";
+        static char const bytes[] = {'\0', 'a', '\x7f', '\x80', '\xff'};
+        return DNA ? dna[ordinal] : bytes[ordinal];
+    }
+};
+
+using Configs =
+    testing::Types<Config<DnaText, kavel::Tag<kavel::SmallDb_>>, Config<DnaText, kavel::Tag<kavel::HugeDb_>>,
+                   Config<GeoText, kavel::Tag<kavel::SmallDb_>>, Config<GeoText, kavel::Tag<kavel::HugeDb_>>>;
+
+template <typename TConfig>
+class DbIndexTest : public testing::Test {};
+TYPED_TEST_SUITE(DbIndexTest, Configs);
+
+// Sequences of random lengths up to maxLength; one in three repeats all or a prefix of an earlier one.
+template <typename TConfig>
+std::vector<std::string> randomSequences(std::mt19937_64 &rng, std::size_t count, std::size_t maxLength) {
+    std::vector<std::string> out;
+    while (out.size() < count) {
+        if (!out.empty() && rng() % 3 == 0) {
+            std::string const &earlier = out[rng() % out.size()];
+            out.push_back(rng() % 2 ? earlier : earlier.substr(0, rng() % (earlier.size() + 1)));
+            continue;
+        }
+        std::string s(rng() % (maxLength + 1), ' ');
+        for (char &c : s)
+            c = TConfig::symbol(static_cast<unsigned>(rng() % 5));
+        out.push_back(s);
+    }
+    return out;
+}
+
+// The symbols as stored (Dna5 ordinals, or the bytes), read back from the database.
+template <typename TText>
+std::string stored(Db<TText, void> const &db, std::uint32_t i, std::uint64_t offset = 0) {
+    std::string out;
+    for (std::uint64_t k = db.text.limits[i] + offset; k < db.text.limits[i + 1]; ++k)
+        out += static_cast<char>(kavel::ordValue(db.text.concat[k]));
+    return out;
+}
+
+// Value of the first q symbols, those beyond the end read as 0.
+template <typename TConfig>
+std::uint64_t paddedGram(std::string const &suffix) {
+    std::uint64_t h = 0;
+    for (unsigned k = 0; k < TConfig::Q; ++k)
+        h = h * TConfig::BASE + (k < suffix.size() ? static_cast<unsigned char>(suffix[k]) : 0u);
+    return h;
+}
+
+using Position = std::pair<std::uint32_t, std::uint64_t>;
+
+template <typename TIndex>
+std::vector<Position> positionsOf(DbIndex<TIndex, void> const &dbIndex) {
+    std::vector<Position> out;
+    for (auto const &p : dbIndex.index.sa)
+        out.emplace_back(kavel::getFirst(p), kavel::getSecond(p));
+    return out;
+}
+
+// The checks every build must pass: the index holds exactly the expected positions, in suffix-array order
+// (unsigned symbols, a proper prefix first), each in the bucket of its zero-padded q-gram.
+template <typename TConfig, typename TSpec>
+void expectBuilt(Db<typename TConfig::TText, void> &db, TSpec spec, std::vector<Position> expected) {
+    DbIndex<typename TConfig::TIndex, void> dbIndex;
+    build(dbIndex, db, spec);
+    EXPECT_EQ(dbIndex.gramLength, TConfig::Q);
+
+    std::vector<Position> const positions = positionsOf(dbIndex);
+    std::vector<Position> sorted = positions;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted, expected);
+
+    std::uint64_t buckets = 1;
+    for (unsigned k = 0; k < TConfig::Q; ++k)
+        buckets *= TConfig::BASE;
+    ASSERT_EQ(length(dbIndex.dir), buckets + 1);
+    EXPECT_EQ(dbIndex.dir[0], 0u);
+    EXPECT_EQ(dbIndex.dir[buckets], positions.size());
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+        std::string const suffix = stored(db, positions[k].first, positions[k].second);
+        std::uint64_t const h = paddedGram<TConfig>(suffix);
+        EXPECT_TRUE(dbIndex.dir[h] <= k && k < dbIndex.dir[h + 1]) << "slot " << k;
+        if (k > 0) {
+            EXPECT_LE(stored(db, positions[k - 1].first, positions[k - 1].second), suffix) << "slot " << k;
+        }
+    }
+}
+
+// The index joins: every position an 8-bit offset can name, also the last q - 1 of each entry and every
+// position of entries shorter than q.
+template <typename TText>
+std::vector<Position> everyPosition(Db<TText, void> const &db) {
+    std::vector<Position> out;
+    for (std::uint32_t i = 0; i < entryCount(db); ++i)
+        for (std::uint64_t j = 0; j < std::min<std::uint64_t>(entryLength(db, i), 256); ++j)
+            out.emplace_back(i, j);
+    return out;
+}
+
+// The exact join: the start of every entry, short and empty ones included.
+template <typename TText>
+std::vector<Position> everyStart(Db<TText, void> const &db) {
+    std::vector<Position> out;
+    for (std::uint32_t i = 0; i < entryCount(db); ++i)
+        out.emplace_back(i, 0);
+    return out;
+}
+
+TYPED_TEST(DbIndexTest, RandomDatabases) {
+    std::mt19937_64 rng(7);
+    // Each build walks the whole directory (up to 2^24 buckets), so rounds are few and databases larger.
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        std::size_t const maxLength = round % 2 ? 3 * TypeParam::Q : TypeParam::Q - 1;
+        auto db =
+            makeDb<typename TypeParam::TText>(randomSequences<TypeParam>(rng, 1 + rng() % 200, maxLength));
+        expectBuilt<TypeParam>(db, kavel::Tag<kavel::Default_>(), everyPosition(db));
+        expectBuilt<TypeParam>(db, kavel::Exact(), everyStart(db));
+    }
+}
+
+TYPED_TEST(DbIndexTest, EmptyDatabase) {
+    auto db = makeDb<typename TypeParam::TText>({});
+    expectBuilt<TypeParam>(db, kavel::Tag<kavel::Default_>(), {});
+    expectBuilt<TypeParam>(db, kavel::Exact(), {});
+}
+
+// Entries longer than 255 symbols (the run refuses them): the index holds the offsets it can name, still
+// in order.
+TEST(DbIndex, LongEntriesKeepTheOffsetsTheIndexCanName) {
+    using TConfig = Config<GeoText, kavel::Tag<kavel::HugeDb_>>;
+    std::mt19937_64 rng(11);
+    std::vector<std::string> sequences = randomSequences<TConfig>(rng, 6, 600);
+    sequences.push_back(sequences[0]);
+    auto db = makeDb<GeoText>(sequences);
+    expectBuilt<TConfig>(db, kavel::Tag<kavel::Default_>(), everyPosition(db));
+    expectBuilt<TConfig>(db, kavel::Exact(), everyStart(db));
+}
+
+TEST(DbIndex, ThreadCountDoesNotChangeTheIndex) {
+    using TIndex = kavel::Index<DnaText, kavel::IndexSa<kavel::Tag<kavel::SmallDb_>>>;
+    std::mt19937_64 rng(3);
+    auto db = makeDb<DnaText>(randomSequences<Config<DnaText, kavel::Tag<kavel::SmallDb_>>>(rng, 300, 40));
+    std::vector<Position> built[2];
+    int const threads[2] = {1, 4};
+    int const before = omp_get_max_threads();
+    for (int t = 0; t < 2; ++t) {
+        omp_set_num_threads(threads[t]);
+        DbIndex<TIndex, void> dbIndex;
+        build(dbIndex, db, kavel::Tag<kavel::Default_>());
+        built[t] = positionsOf(dbIndex);
+    }
+    omp_set_num_threads(before);
+    EXPECT_EQ(built[0], built[1]);
+}
+
+} // namespace

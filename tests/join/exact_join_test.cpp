@@ -1,0 +1,154 @@
+#include "support/brute_force_join.h"
+#include "support/join_run.h"
+#include "support/random_database.h"
+#include "system/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::multiset<std::string> recordsOf(std::string const &path) {
+    std::vector<std::string> const records = support::resultRecords(path);
+    return {records.begin(), records.end()};
+}
+
+// Random databases with many identical entries, short and empty ones among them.
+std::vector<support::DbEntry> duplicateRich(std::mt19937_64 &rng, support::Alphabet alphabet) {
+    support::RandomDatabase random(rng, alphabet);
+    support::RandomDatabaseShape shape;
+    shape.entries = 150;
+    shape.maxLength = alphabet == support::Alphabet::Dna ? 16 : 6; // around q
+    shape.maxEdits = 1;
+    std::vector<support::DbEntry> entries = random.make(shape);
+    for (std::size_t k = 0; k < 10; ++k) // exact copies, also of short and empty entries
+        entries.push_back({"copy" + std::to_string(k), entries[rng() % entries.size()].sequence});
+    entries.push_back({"empty1", ""});
+    entries.push_back({"empty2", ""});
+    std::shuffle(entries.begin(), entries.end(), rng);
+    return entries;
+}
+
+TEST(ExactJoin, MatchesBruteForce) {
+    std::mt19937_64 rng(99);
+    for (support::Alphabet alphabet : {support::Alphabet::Dna, support::Alphabet::Geo})
+        for (bool huge : {false, true})
+            for (unsigned threads : {1u, 4u}) {
+                SCOPED_TRACE(testing::Message() << support::inputTypeName(alphabet) << (huge ? " huge" : "")
+                                                << ", " << threads << " threads");
+                TempDir dir;
+                std::vector<support::DbEntry> const entries = duplicateRich(rng, alphabet);
+                writeFile(dir.path("db.csv"), support::databaseText(entries));
+                support::JoinRequest request{dir.path("db.csv"), support::inputTypeName(alphabet),
+                                             dir.path("out.txt"), 0, threads};
+                request.huge = huge;
+                auto const outcome = support::runJoin(request);
+                ASSERT_EQ(outcome.status, 0) << outcome.err;
+                EXPECT_EQ(outcome.err, "");
+                EXPECT_EQ(outcome.out.find("Length filter"), std::string::npos);
+                EXPECT_EQ(outcome.out.find("Verifications"), std::string::npos);
+                EXPECT_EQ(outcome.out.find("Seed"), std::string::npos);
+                auto const expected = support::bruteForceJoin(entries, alphabet, 0);
+                EXPECT_EQ(recordsOf(dir.path("out.txt")), expected);
+                EXPECT_NE(outcome.out.find("Results:\t\t\t\t" + std::to_string(expected.size()) + "\n"),
+                          std::string::npos);
+            }
+}
+
+TEST(ExactJoin, RunsOfIdenticalEntries) {
+    struct Case {
+        char const *what;
+        std::string database;
+        std::string records; // besides the self pairs, in any order
+    };
+    Case const cases[] = {
+        {"three identical entries", "a,ACGTACGTACGT\nb,ACGTACGTACGT\nc,ACGTACGTACGT\n",
+         "a:b\nb:a\na:c\nc:a\nb:c\nc:b\n"},
+        {"identical entries shorter than q", "a,ACG\nx,ACGA\nb,ACG\n", "a:b\nb:a\n"},
+        {"differ only in length", "a,ACGTACGTACGT\nb,ACGTACGTACGTA\nc,ACGTACGTAC\n", ""},
+        {"share the first q symbols, differ later", "a,ACGTACGTACGTT\nb,ACGTACGTACGTA\n", ""},
+        {"a short entry and its zero-padded q-gram", "a,AC\nb,ACAAAAAAAA\nc,ACA\n", ""},
+        {"empty entries", "a,\nb,AAAA\nc,\n", "a:c\nc:a\n"},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir.path("db.csv"), c.database);
+        auto const outcome = support::runJoin({dir.path("db.csv"), "dna", dir.path("out.txt"), 0, 2});
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        std::multiset<std::string> expected;
+        for (std::size_t start = 0, end; (end = c.records.find('\n', start)) != std::string::npos;
+             start = end + 1)
+            expected.insert(c.records.substr(start, end + 1 - start));
+        for (std::size_t start = 0, end; (end = c.database.find(',', start)) != std::string::npos;
+             start = c.database.find('\n', end) + 1) {
+            std::string const name = c.database.substr(start, end - start);
+            expected.insert(name + ":" + name + "\n");
+        }
+        EXPECT_EQ(recordsOf(dir.path("out.txt")), expected);
+    }
+}
+
+// Both index widths hold offsets in 8 bits: an entry of 255 symbols is joined, one of 256 refused.
+TEST(ExactJoin, EntryLengthLimit) {
+    TempDir dir;
+    for (std::size_t entryLength : {255u, 256u})
+        for (bool huge : {false, true}) {
+            SCOPED_TRACE(testing::Message() << entryLength << (huge ? " huge" : ""));
+            std::string const sequence(entryLength, 'C');
+            writeFile(dir.path("db.csv"), "a," + sequence + "\nb," + sequence + "\n");
+            support::JoinRequest request{dir.path("db.csv"), "geo", dir.path("out.txt"), 0, 2};
+            request.huge = huge;
+            auto const outcome = support::runJoin(request);
+            if (entryLength == 256) {
+                EXPECT_EQ(outcome.status, 1);
+                EXPECT_EQ(outcome.err, "Database strings are too long\n");
+                EXPECT_EQ(outcome.out, "Loading database:\t\t\t");
+            } else {
+                EXPECT_EQ(outcome.status, 0);
+                EXPECT_NE(outcome.out.find("Results:\t\t\t\t4\n"), std::string::npos);
+            }
+        }
+}
+
+// 2^24 - 1 entries pass the default index, 2^24 need --huge; with both limits broken only the --huge
+// message appears. Slow (databases of 16 million entries): run by bench/limits.sh.
+TEST(ExactJoin, DISABLED_EntryCountLimit) {
+    struct Case {
+        unsigned entries; // distinct entries of 12 symbols
+        bool tooLong;     // and one more of 256 symbols
+        std::string err;
+    };
+    Case const cases[] = {
+        {(1u << 24) - 1, false, ""},
+        {1u << 24, false, "Please specify the option '--huge'\n"},
+        {(1u << 24) - 2, true, "Database strings are too long\n"},
+        {(1u << 24) - 1, true, "Please specify the option '--huge'\n"},
+    };
+    TempDir dir;
+    for (Case const &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.entries << " entries" << (c.tooLong ? " and a long one" : ""));
+        {
+            std::ofstream file(dir.path("db.csv"), std::ios::binary);
+            std::string sequence(12, 'A');
+            for (unsigned i = 0; i < c.entries; ++i) {
+                for (unsigned k = 0, rest = i; k < 12; ++k, rest /= 4)
+                    sequence[k] = "ACGT"[rest % 4];
+                file << i << ',' << sequence << '\n';
+            }
+            if (c.tooLong)
+                file << "long," << std::string(256, 'A') << '\n';
+        }
+        auto const outcome = support::runJoin({dir.path("db.csv"), "dna", dir.path("out.txt"), 0, 8});
+        EXPECT_EQ(outcome.status, c.err.empty() ? 0 : 1);
+        EXPECT_EQ(outcome.err, c.err);
+    }
+}
+
+} // namespace

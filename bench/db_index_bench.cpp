@@ -1,8 +1,8 @@
 // Database index build: one million synthetic dna reads of 100 symbols and one million byte strings of
 // 5 to 40 symbols, for the index joins (every position) and the exact join (entry starts), with 1 and 4
 // threads. Reported: positions per second, the index's bytes (suffix array and bucket directory), the
-// positions with fewer than q symbols left (held so that seeds are found anywhere) and their share of the
-// suffix array, and the process's peak resident memory.
+// positions with fewer than q symbols left (held so that seeds are found anywhere) and the suffix-array
+// bytes they take, and the peak resident memory of the build, the database's text included.
 
 #include "db.h"
 #include "db_index.h"
@@ -12,9 +12,9 @@
 #include <kavel/index/index_sa.h>
 
 #include <omp.h>
-#include <sys/resource.h>
 
 #include <cstdint>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -45,10 +45,18 @@ Db<TText, void> const &syntheticDb() {
     return db;
 }
 
+// The process's peak resident memory (VmHWM), which resetPeak() lowers to the current use, so that each
+// benchmark reports its own peak: the database's text plus what the build holds at its fullest.
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 double peakResidentBytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) * 1024.0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) * 1024.0;
+    return 0;
 }
 
 template <typename TText, typename TSpec, typename TBuild>
@@ -58,6 +66,7 @@ void BM_BuildDbIndex(benchmark::State &state) {
     omp_set_num_threads(static_cast<int>(state.range(0)));
     std::uint64_t positions = 0;
     std::uint64_t indexBytes = 0;
+    resetPeak();
     for (auto _ : state) {
         DbIndex<TIndex, void> dbIndex;
         build(dbIndex, db, TBuild());

@@ -61,8 +61,8 @@ private:
 
 // Sorts each bucket [dir[i - 1], dir[i]) with the comparator that starts behind the shared q symbols and
 // compares at most depth more (at least the symbols a sort key holds), which yields the suffix-array order
-// up to q + depth symbols. Buckets of
-// fewer than two positions are left alone; buckets are handed out one at a time, whatever their sizes.
+// up to q + depth symbols. Buckets of fewer than two positions are left alone; buckets are handed out one
+// at a time, whatever their sizes.
 template <typename TSA, typename TText>
 inline void _sortDbBuckets(TSA &sa, kavel::String<unsigned long> const &dir, TText const &text,
                            std::uint64_t q, std::uint64_t depth) {
@@ -73,7 +73,7 @@ inline void _sortDbBuckets(TSA &sa, kavel::String<unsigned long> const &dir, TTe
     auto const keyedLess = [&less](TKeyed const &a, TKeyed const &b) {
         return a.first != b.first ? a.first < b.first : less(a.second, b.second);
     };
-    constexpr unsigned long AHEAD = 8;
+    constexpr unsigned long AHEAD = 16;
     TSAValue *s = begin(sa);
     unsigned long const *d = begin(dir);
     int const n = static_cast<int>(length(dir));
@@ -85,7 +85,9 @@ inline void _sortDbBuckets(TSA &sa, kavel::String<unsigned long> const &dir, TTe
             if (d[i] - d[i - 1] < 2)
                 continue;
             keyed.clear();
-            // The suffixes lie anywhere in the text: ask for them a few positions ahead.
+            // The suffixes lie anywhere in the text: have the reads of up to AHEAD of them in flight.
+            for (unsigned long k = d[i - 1]; k < std::min(d[i], d[i - 1] + AHEAD); ++k)
+                keyOf.prefetch(s[k]);
             for (unsigned long k = d[i - 1]; k < d[i]; ++k) {
                 if (k + AHEAD < d[i])
                     keyOf.prefetch(s[k + AHEAD]);

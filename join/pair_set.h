@@ -1,0 +1,146 @@
+#ifndef JOIN_PAIR_SET_H
+#define JOIN_PAIR_SET_H
+
+// The pairs of entries that a join has accepted, so that each pair is written once however many seeds
+// find it. A pair is one 64-bit key (the smaller entry number in the high half, the larger in the low
+// half; the key 0 would be the pair (0, 0), which is never a pair of distinct entries, and marks a free
+// slot), so the set grows with the accepted pairs and never with the candidates.
+//
+// Keys are spread over many shards, each an open-addressing table with linear probing. A lookup takes no
+// lock: it reads the shard's current table through an atomic pointer. An insertion locks its shard only.
+// A table that grows is replaced, not freed, since a lookup may still be reading it; the replaced tables
+// of a shard hold fewer slots together than its current one. A lookup that races with an insertion may
+// miss the new pair, never report an absent one: callers use it only to skip work that the insertion
+// then settles.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+class PairSet {
+public:
+    PairSet() : shards_(new Shard[SHARDS]) {}
+
+    PairSet(PairSet const &) = delete;
+    PairSet &operator=(PairSet const &) = delete;
+
+    // Whether the pair of entries a and b (in either order) was inserted before this call began.
+    bool contains(std::uint32_t a, std::uint32_t b) const {
+        std::uint64_t const key = _key(a, b);
+        std::uint64_t const hash = _hash(key);
+        Table const *table = _shard(hash).table.load(std::memory_order_acquire);
+        if (table == nullptr)
+            return false;
+        for (std::uint64_t slot = hash & table->mask;; slot = (slot + 1) & table->mask) {
+            std::uint64_t const held = table->slots[slot].load(std::memory_order_relaxed);
+            if (held == key)
+                return true;
+            if (held == 0)
+                return false;
+        }
+    }
+
+    // Adds the pair of entries a and b (a != b, in either order); true when it was not in the set yet.
+    // Of several threads inserting one pair, exactly one gets true.
+    bool insert(std::uint32_t a, std::uint32_t b) {
+        std::uint64_t const key = _key(a, b);
+        std::uint64_t const hash = _hash(key);
+        Shard &shard = _shard(hash);
+        std::lock_guard<std::mutex> const guard(shard.lock);
+        Table *table = shard.current.get();
+        if (table != nullptr) {
+            std::uint64_t const slot = _probe(*table, key, hash);
+            if (table->slots[slot].load(std::memory_order_relaxed) == key)
+                return false;
+        }
+        // At most three quarters full, so probes stay short and always reach a free slot.
+        if (table == nullptr || 4 * (shard.size + 1) > 3 * (table->mask + 1))
+            table = _grow(shard);
+        table->slots[_probe(*table, key, hash)].store(key, std::memory_order_relaxed);
+        ++shard.size;
+        return true;
+    }
+
+    // The number of pairs; read it when no insertion runs.
+    std::uint64_t size() const {
+        std::uint64_t total = 0;
+        for (unsigned s = 0; s < SHARDS; ++s)
+            total += shards_[s].size;
+        return total;
+    }
+
+private:
+    static constexpr unsigned SHARD_BITS = 10;
+    static constexpr unsigned SHARDS = 1u << SHARD_BITS;
+    static constexpr std::uint64_t FIRST_SLOTS = 16;
+
+    struct Table {
+        std::uint64_t mask; // slots - 1, slots a power of two
+        std::unique_ptr<std::atomic<std::uint64_t>[]> slots;
+        std::unique_ptr<Table> replaced; // kept for lookups that may still read it
+
+        explicit Table(std::uint64_t slotCount)
+            : mask(slotCount - 1), slots(new std::atomic<std::uint64_t>[slotCount]) {
+            for (std::uint64_t s = 0; s < slotCount; ++s)
+                slots[s].store(0, std::memory_order_relaxed);
+        }
+    };
+
+    // One cache line at least, so that threads locking neighbouring shards do not share a line.
+    struct alignas(64) Shard {
+        std::atomic<Table *> table{nullptr}; // what lookups read: the current table once published
+        std::mutex lock;                     // held by insertions
+        std::unique_ptr<Table> current;
+        std::uint64_t size = 0;
+    };
+
+    static std::uint64_t _key(std::uint32_t a, std::uint32_t b) {
+        if (a > b)
+            std::swap(a, b);
+        return (std::uint64_t(a) << 32) | b;
+    }
+
+    // The finaliser of splitmix64: every key bit reaches every hash bit. The high bits choose the shard,
+    // the low bits the slot, so the two choices are independent.
+    static std::uint64_t _hash(std::uint64_t x) {
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+        return x ^ (x >> 31);
+    }
+
+    Shard &_shard(std::uint64_t hash) const { return shards_[hash >> (64 - SHARD_BITS)]; }
+
+    // The slot that holds key, or the free slot where it belongs.
+    static std::uint64_t _probe(Table const &table, std::uint64_t key, std::uint64_t hash) {
+        std::uint64_t slot = hash & table.mask;
+        for (;;) {
+            std::uint64_t const held = table.slots[slot].load(std::memory_order_relaxed);
+            if (held == key || held == 0)
+                return slot;
+            slot = (slot + 1) & table.mask;
+        }
+    }
+
+    // Moves the shard's keys into a table twice as large and publishes it; called with the shard locked.
+    static Table *_grow(Shard &shard) {
+        Table *old = shard.current.get();
+        std::unique_ptr<Table> table(new Table(old == nullptr ? FIRST_SLOTS : 2 * (old->mask + 1)));
+        if (old != nullptr)
+            for (std::uint64_t s = 0; s <= old->mask; ++s) {
+                std::uint64_t const key = old->slots[s].load(std::memory_order_relaxed);
+                if (key != 0)
+                    table->slots[_probe(*table, key, _hash(key))].store(key, std::memory_order_relaxed);
+            }
+        table->replaced = std::move(shard.current);
+        shard.current = std::move(table);
+        // Release: a lookup that sees the new table sees every key moved into it.
+        shard.table.store(shard.current.get(), std::memory_order_release);
+        return shard.current.get();
+    }
+
+    std::unique_ptr<Shard[]> shards_;
+};
+
+#endif

@@ -7,7 +7,7 @@
 // slot), so the set grows with the accepted pairs and never with the candidates.
 //
 // Keys are spread over many shards, each an open-addressing table with linear probing. A lookup takes no
-// lock: it reads the shard's current table through an atomic pointer. An insertion locks its shard only.
+// lock: it reads the shard's current table through one atomic word. An insertion locks its shard only.
 // A table that grows is replaced, not freed, since a lookup may still be reading it; the replaced tables
 // of a shard hold fewer slots together than its current one. A lookup that races with an insertion may
 // miss the new pair, never report an absent one: callers use it only to skip work that the insertion
@@ -15,8 +15,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
 
 class PairSet {
@@ -30,11 +32,13 @@ public:
     bool contains(std::uint32_t a, std::uint32_t b) const {
         std::uint64_t const key = _key(a, b);
         std::uint64_t const hash = _hash(key);
-        Table const *table = _shard(hash).table.load(std::memory_order_acquire);
-        if (table == nullptr)
+        std::uint64_t const published = _shard(hash).published.load(std::memory_order_acquire);
+        if (published == 0)
             return false;
-        for (std::uint64_t slot = hash & table->mask;; slot = (slot + 1) & table->mask) {
-            std::uint64_t const held = table->slots[slot].load(std::memory_order_relaxed);
+        auto const *slots = reinterpret_cast<std::atomic<std::uint64_t> const *>(published & ~SLOT_BITS_MASK);
+        std::uint64_t const mask = (std::uint64_t(1) << (published & SLOT_BITS_MASK)) - 1;
+        for (std::uint64_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            std::uint64_t const held = slots[slot].load(std::memory_order_relaxed);
             if (held == key)
                 return true;
             if (held == 0)
@@ -56,7 +60,7 @@ public:
                 return false;
         }
         // At most three quarters full, so probes stay short and always reach a free slot.
-        if (table == nullptr || 4 * (shard.size + 1) > 3 * (table->mask + 1))
+        if (table == nullptr || 4 * (shard.size + 1) > 3 * table->slotCount())
             table = _grow(shard);
         table->slots[_probe(*table, key, hash)].store(key, std::memory_order_relaxed);
         ++shard.size;
@@ -74,24 +78,37 @@ public:
 private:
     static constexpr unsigned SHARD_BITS = 10;
     static constexpr unsigned SHARDS = 1u << SHARD_BITS;
-    static constexpr std::uint64_t FIRST_SLOTS = 16;
+    static constexpr unsigned FIRST_SLOT_BITS = 4;
+    // Slot arrays start on a cache line, so the low six bits of their address hold the log2 of their size.
+    static constexpr std::size_t LINE = 64;
+    static constexpr std::uint64_t SLOT_BITS_MASK = LINE - 1;
 
     struct Table {
-        std::uint64_t mask; // slots - 1, slots a power of two
-        std::unique_ptr<std::atomic<std::uint64_t>[]> slots;
+        unsigned slotBits; // log2 of the number of slots
+        std::atomic<std::uint64_t> *slots;
         std::unique_ptr<Table> replaced; // kept for lookups that may still read it
 
-        explicit Table(std::uint64_t slotCount)
-            : mask(slotCount - 1), slots(new std::atomic<std::uint64_t>[slotCount]) {
-            for (std::uint64_t s = 0; s < slotCount; ++s)
-                slots[s].store(0, std::memory_order_relaxed);
+        explicit Table(unsigned slotBits_)
+            : slotBits(slotBits_), slots(static_cast<std::atomic<std::uint64_t> *>(
+                                       std::aligned_alloc(LINE, sizeof(std::uint64_t) << slotBits_))) {
+            if (slots == nullptr)
+                throw std::bad_alloc();
+            for (std::uint64_t s = 0; s < slotCount(); ++s)
+                new (slots + s) std::atomic<std::uint64_t>(0);
         }
+        Table(Table const &) = delete;
+        Table &operator=(Table const &) = delete;
+        ~Table() { std::free(slots); }
+
+        std::uint64_t slotCount() const { return std::uint64_t(1) << slotBits; }
+        std::uint64_t mask() const { return slotCount() - 1; }
     };
 
-    // One cache line at least, so that threads locking neighbouring shards do not share a line.
-    struct alignas(64) Shard {
-        std::atomic<Table *> table{nullptr}; // what lookups read: the current table once published
-        std::mutex lock;                     // held by insertions
+    // One cache line: what a lookup reads of a shard, and the lock of insertions, which threads working on
+    // other shards then do not touch.
+    struct alignas(LINE) Shard {
+        std::atomic<std::uint64_t> published{0}; // the current table's slots address | its slotBits; 0: none
+        std::mutex lock;
         std::unique_ptr<Table> current;
         std::uint64_t size = 0;
     };
@@ -114,21 +131,20 @@ private:
 
     // The slot that holds key, or the free slot where it belongs.
     static std::uint64_t _probe(Table const &table, std::uint64_t key, std::uint64_t hash) {
-        std::uint64_t slot = hash & table.mask;
-        for (;;) {
+        std::uint64_t const mask = table.mask();
+        for (std::uint64_t slot = hash & mask;; slot = (slot + 1) & mask) {
             std::uint64_t const held = table.slots[slot].load(std::memory_order_relaxed);
             if (held == key || held == 0)
                 return slot;
-            slot = (slot + 1) & table.mask;
         }
     }
 
     // Moves the shard's keys into a table twice as large and publishes it; called with the shard locked.
     static Table *_grow(Shard &shard) {
         Table *old = shard.current.get();
-        std::unique_ptr<Table> table(new Table(old == nullptr ? FIRST_SLOTS : 2 * (old->mask + 1)));
+        std::unique_ptr<Table> table(new Table(old == nullptr ? FIRST_SLOT_BITS : old->slotBits + 1));
         if (old != nullptr)
-            for (std::uint64_t s = 0; s <= old->mask; ++s) {
+            for (std::uint64_t s = 0; s < old->slotCount(); ++s) {
                 std::uint64_t const key = old->slots[s].load(std::memory_order_relaxed);
                 if (key != 0)
                     table->slots[_probe(*table, key, _hash(key))].store(key, std::memory_order_relaxed);
@@ -136,7 +152,9 @@ private:
         table->replaced = std::move(shard.current);
         shard.current = std::move(table);
         // Release: a lookup that sees the new table sees every key moved into it.
-        shard.table.store(shard.current.get(), std::memory_order_release);
+        shard.published.store(reinterpret_cast<std::uintptr_t>(shard.current->slots) |
+                                  shard.current->slotBits,
+                              std::memory_order_release);
         return shard.current.get();
     }
 

@@ -35,8 +35,8 @@ public:
         std::uint64_t const published = _shard(hash).published.load(std::memory_order_acquire);
         if (published == 0)
             return false;
-        auto const *slots = reinterpret_cast<std::atomic<std::uint64_t> const *>(published & ~SLOT_BITS_MASK);
-        std::uint64_t const mask = (std::uint64_t(1) << (published & SLOT_BITS_MASK)) - 1;
+        auto const *slots = _slots(published);
+        std::uint64_t const mask = _mask(published);
         for (std::uint64_t slot = hash & mask;; slot = (slot + 1) & mask) {
             std::uint64_t const held = slots[slot].load(std::memory_order_relaxed);
             if (held == key)
@@ -44,6 +44,15 @@ public:
             if (held == 0)
                 return false;
         }
+    }
+
+    // Starts loading the line where a lookup of the pair begins, so that several lookups can wait for
+    // memory at once.
+    void prefetch(std::uint32_t a, std::uint32_t b) const {
+        std::uint64_t const hash = _hash(_key(a, b));
+        std::uint64_t const published = _shard(hash).published.load(std::memory_order_relaxed);
+        if (published != 0)
+            __builtin_prefetch(_slots(published) + (hash & _mask(published)));
     }
 
     // Adds the pair of entries a and b (a != b, in either order); true when it was not in the set yet.
@@ -104,14 +113,22 @@ private:
         std::uint64_t mask() const { return slotCount() - 1; }
     };
 
-    // One cache line: what a lookup reads of a shard, and the lock of insertions, which threads working on
-    // other shards then do not touch.
-    struct alignas(LINE) Shard {
-        std::atomic<std::uint64_t> published{0}; // the current table's slots address | its slotBits; 0: none
-        std::mutex lock;
+    // What lookups read and what insertions write lie on different cache lines, so that an insertion
+    // does not take the shard's line away from the threads looking it up.
+    struct Shard {
+        alignas(LINE) std::atomic<std::uint64_t> published{0}; // current slots address | slotBits; 0: none
+        alignas(LINE) std::mutex lock;
         std::unique_ptr<Table> current;
         std::uint64_t size = 0;
     };
+
+    static std::atomic<std::uint64_t> const *_slots(std::uint64_t published) {
+        return reinterpret_cast<std::atomic<std::uint64_t> const *>(published & ~SLOT_BITS_MASK);
+    }
+
+    static std::uint64_t _mask(std::uint64_t published) {
+        return (std::uint64_t(1) << (published & SLOT_BITS_MASK)) - 1;
+    }
 
     static std::uint64_t _key(std::uint32_t a, std::uint32_t b) {
         if (a > b)

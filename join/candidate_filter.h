@@ -1,0 +1,137 @@
+#ifndef JOIN_CANDIDATE_FILTER_H
+#define JOIN_CANDIDATE_FILTER_H
+
+// The candidate filter of the index joins: a node pair that a finder reports (a database node and a seed
+// node within the seed's budget) stands for every combination of a database occurrence (l, a) with a seed
+// occurrence (m, b) that ends there. A combination becomes the candidate pair (l, m) when l < m (each
+// unordered pair is considered from its higher-numbered entry's seeds only), when the lengths differ by
+// at most K and when the seed sits on a diagonal a - b that an alignment within K errors can reach.
+// Candidates that are not known to be accepted yet are verified; an accepted pair is written the first
+// time only, however many seeds find it.
+
+#include "index_join.h"
+#include "pair_set.h"
+#include "verifier.h"
+
+#include <kavel/find/find_backtracking.h>
+#include <kavel/index/index_suffix.h>
+#include <kavel/index/index_topdown.h>
+#include <kavel/sequence/holder.h>
+
+#include <algorithm>
+#include <cstdint>
+
+// The writer that _verify hands accepted pairs to: it passes a pair on to the run's writer only when the
+// pair is new to the set.
+template <typename TWriter>
+struct UniquePairWriter_ {
+    TWriter &writer;
+    PairSet &accepted;
+};
+
+template <typename TWriter>
+inline void _write(UniquePairWriter_<TWriter> &unique, std::uint32_t i, std::uint32_t j) {
+    if (unique.accepted.insert(i, j))
+        _write(unique.writer, i, j);
+}
+
+// Candidates wait in small batches: the set lookups of a batch are started together, so that their
+// memory latencies overlap, then the pairs not known yet are verified.
+template <typename TText, typename TIndex, typename TWriter>
+class CandidateBatch_ {
+public:
+    explicit CandidateBatch_(IndexJoin_<TText, TIndex, TWriter> &join)
+        : join_(join), unique_{*join.writer, join.accepted} {}
+    CandidateBatch_(CandidateBatch_ const &) = delete;
+    CandidateBatch_ &operator=(CandidateBatch_ const &) = delete;
+    ~CandidateBatch_() {
+        flush();
+        _addCounts(join_.verifier, counts_);
+    }
+
+    void add(std::uint32_t l, std::uint32_t m) {
+        join_.accepted.prefetch(l, m);
+        pairs_[size_++] = {l, m};
+        if (size_ == SIZE)
+            flush();
+    }
+
+    void flush() {
+        for (unsigned c = 0; c < size_; ++c)
+            if (!join_.accepted.contains(pairs_[c].l, pairs_[c].m))
+                _verify(join_.verifier, pairs_[c].l, pairs_[c].m, unique_, counts_);
+        size_ = 0;
+    }
+
+private:
+    static constexpr unsigned SIZE = 16;
+    struct Pair {
+        std::uint32_t l, m;
+    };
+
+    IndexJoin_<TText, TIndex, TWriter> &join_;
+    UniquePairWriter_<TWriter> unique_;
+    VerifyCounts_ counts_;
+    Pair pairs_[SIZE];
+    unsigned size_ = 0;
+};
+
+template <typename TText, typename TIndex, typename TWriter, typename TTextIterator, typename TSeedIterator>
+inline void _filterCandidates(IndexJoin_<TText, TIndex, TWriter> &join, TTextIterator const &textNode,
+                              TSeedIterator const &seedNode) {
+    auto const &sa = kavel::indexSA(join.dbIndex.index);
+    std::uint64_t const first = textNode.node.rangeBegin;
+    std::uint64_t const last = kavel::_nodeEnd(textNode);
+    if (first == last)
+        return;
+    auto const seeds = kavel::getEmptyEdges(seedNode);
+    std::uint64_t const seedCount = length(seeds);
+    // A database occurrence pairs only with seeds of higher-numbered entries.
+    std::uint64_t seedEntries = 0;
+    for (std::uint64_t s = 0; s < seedCount; ++s)
+        seedEntries = std::max<std::uint64_t>(seedEntries, kavel::_seqNo(seeds[s]));
+
+    auto const *limits = begin(join.text->text.limits);
+    std::int32_t const k = static_cast<std::int32_t>(kavel::value(join.query).errors);
+    CandidateBatch_<TText, TIndex, TWriter> batch(join);
+    for (std::uint64_t slot = first; slot < last; ++slot) {
+        std::uint32_t const l = static_cast<std::uint32_t>(kavel::_seqNo(sa[slot]));
+        if (l >= seedEntries)
+            continue;
+        std::int32_t const a = static_cast<std::int32_t>(kavel::_seqOffset(sa[slot]));
+        std::int32_t const lengthL = static_cast<std::int32_t>(limits[l + 1] - limits[l]);
+        for (std::uint64_t s = 0; s < seedCount; ++s) {
+            std::uint32_t const m = static_cast<std::uint32_t>(kavel::_seqNo(seeds[s]));
+            if (l >= m)
+                continue;
+            std::int32_t const lengthM = static_cast<std::int32_t>(limits[m + 1] - limits[m]);
+            if (k + lengthL < lengthM || k + lengthM < lengthL)
+                continue;
+            // Both numerators are at least 0 here, so the division rounds down.
+            std::int32_t const diagonal = a - static_cast<std::int32_t>(kavel::_seqOffset(seeds[s]));
+            if (diagonal < -((k + lengthM - lengthL) / 2) || diagonal > (k + lengthL - lengthM) / 2)
+                continue;
+            batch.add(l, m);
+        }
+    }
+}
+
+// The reports of the serial join's searches and of the parallel join's jobs, Hamming and edit distance.
+template <typename TText, typename TIndex, typename TWriter, typename TDistance>
+inline void
+onFind(DbFinder<TText, TIndex, void, TWriter, kavel::Nothing> &finder,
+       kavel::Finder2<TIndex, TIndex,
+                      kavel::Backtracking<kavel::Tag<TDistance>,
+                                          kavel::Tag<kavel::BacktrackingSemiGlobal_>>> const &search) {
+    _filterCandidates(finder, kavel::_top(search.textStack), kavel::_top(search.patternStack));
+}
+
+template <typename TText, typename TIndex, typename TWriter, typename TDistance>
+inline void
+onFind(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<kavel::Parallel_>> &finder,
+       kavel::Finder2<TIndex, TIndex,
+                      kavel::Backtracking<kavel::Tag<TDistance>, kavel::Tag<kavel::Bottom_>>> const &job) {
+    _filterCandidates(finder, kavel::_top(job.textStack), kavel::_top(job.patternStack));
+}
+
+#endif

@@ -1,0 +1,129 @@
+#ifndef JOIN_INDEX_JOIN_H
+#define JOIN_INDEX_JOIN_H
+
+// What the serial and the parallel index joins share: the join state (the database index, the seed
+// indices, the verifier and the set of accepted pairs), the indexing and preparation steps, and the start
+// state of one search per error level of the seed plan (Hamming for the exact seeds of level 0, edit
+// distance for the others).
+
+#include "db.h"
+#include "db_finder.h"
+#include "db_index.h"
+#include "options.h"
+#include "pair_set.h"
+#include "seed_index.h"
+#include "verifier.h"
+
+#include <kavel/basic/basic_tag.h>
+#include <kavel/find/find_edit.h>
+#include <kavel/find/find_hamming.h>
+#include <kavel/index/index_topdown.h>
+#include <kavel/sequence/holder.h>
+#include <kavel/sequence/string_base.h>
+
+#include <cstdint>
+
+template <typename TText, typename TIndex, typename TWriter>
+struct IndexJoin_ {
+    using TDb = Db<TText, void>;
+
+    TDb *text;
+    DbIndex<TIndex, void> dbIndex;
+    kavel::Holder<TDb, kavel::Tag<kavel::Tristate_>> query; // the same database; K is its errors
+    DbIndex<TIndex, kavel::Tag<Query_>> queryIndex;
+    TWriter *writer;
+    Verifier<TText, void> verifier;
+    std::uint32_t minSeedLength = 0;
+    // Pairs written so far: a pair that several seeds find is written once.
+    PairSet accepted;
+
+    IndexJoin_(TDb &db, TWriter &runWriter) : text(&db), writer(&runWriter), verifier(db) {}
+};
+
+// Builds the database index over every position and drops its bucket directory, which the search does
+// not read.
+template <typename TText, typename TIndex, typename TWriter>
+inline void _indexDatabase(IndexJoin_<TText, TIndex, TWriter> &join, Db<TText, void> &db,
+                           Options const &options) {
+    join.minSeedLength = options.minSeedLength;
+    build(join.dbIndex, db, kavel::Tag<kavel::Default_>());
+    clear(join.dbIndex.dir);
+    shrinkToFit(join.dbIndex.dir);
+}
+
+// Both sides of every pair come from the run's database; then the seeds of every entry are planned and
+// indexed.
+template <typename TText, typename TIndex, typename TWriter>
+inline void _prepareJoin(IndexJoin_<TText, TIndex, TWriter> &join, Db<TText, void> &db) {
+    kavel::setValue(join.query, db);
+    kavel::setValue(join.verifier.query, db);
+    buildQuery(join.queryIndex, kavel::value(join.query), join.minSeedLength);
+}
+
+// Both stacks at the roots: the text side over the database index, the seed side over the seed index of
+// the level, cut at maxDepth.
+template <typename TFinder, typename TText, typename TIndex, typename TWriter>
+inline void _startStacks(TFinder &finder, IndexJoin_<TText, TIndex, TWriter> &join, std::uint64_t level,
+                         std::uint64_t maxDepth) {
+    appendValue(finder.textStack, kavel::TextIterator_<TIndex>(join.dbIndex.index));
+    appendValue(finder.patternStack, kavel::PatternIterator_<TIndex>(join.queryIndex.indices[level]));
+    kavel::_top(finder.patternStack).maxDepth = maxDepth;
+}
+
+template <typename TIndex, typename TSpec, typename TText, typename TWriter>
+inline void _startSearch(kavel::HammingFinder_<TIndex, TSpec> &finder,
+                         IndexJoin_<TText, TIndex, TWriter> &join, std::uint64_t level,
+                         std::uint64_t maxDepth) {
+    _startStacks(finder, join, level, maxDepth);
+    appendValue(finder.errors, static_cast<unsigned char>(0));
+    finder.maxScore = 0;
+}
+
+template <typename TIndex, typename TSpec, typename TText, typename TWriter>
+inline void _startSearch(kavel::LevenshteinFinder_<TIndex, TSpec> &finder,
+                         IndexJoin_<TText, TIndex, TWriter> &join, std::uint64_t level,
+                         std::uint64_t maxDepth) {
+    _startStacks(finder, join, level, maxDepth);
+    kavel::String<unsigned char> column;
+    appendValue(column, static_cast<unsigned char>(0));
+    appendValue(finder.scores, column);
+    finder.maxScore = static_cast<unsigned char>(join.queryIndex.seedErrors[level]);
+}
+
+// Empties a search or a job; the buffers stay for the next one.
+template <typename TIndex, typename TSpec>
+inline void _emptySearch(kavel::HammingFinder_<TIndex, TSpec> &finder) {
+    clear(finder.textStack);
+    clear(finder.patternStack);
+    clear(finder.errors);
+}
+
+template <typename TIndex, typename TSpec>
+inline void _emptySearch(kavel::LevenshteinFinder_<TIndex, TSpec> &finder) {
+    clear(finder.textStack);
+    clear(finder.patternStack);
+    clear(finder.scores);
+}
+
+// One search per error level of the seed plan, each with the seed iterator cut at maxDepth; delegate is
+// the join's DbFinder, whose onFind overload for TSpec takes the reports.
+template <typename TSpec, typename TDelegate>
+inline void _searchLevels(TDelegate &delegate, std::uint64_t maxDepth) {
+    using TIndex = decltype(delegate.dbIndex.index);
+    auto const &levels = delegate.queryIndex.seedErrors;
+    std::uint64_t level = 0;
+    if (length(levels) != 0 && levels[0] == 0) {
+        kavel::HammingFinder_<TIndex, TSpec> hamming;
+        _startSearch(hamming, delegate, 0, maxDepth);
+        kavel::_find(hamming, delegate, kavel::StageInitial_());
+        level = 1;
+    }
+    kavel::LevenshteinFinder_<TIndex, TSpec> edit;
+    for (; level < length(levels); ++level) {
+        _startSearch(edit, delegate, level, maxDepth);
+        kavel::_find(edit, delegate, kavel::StageInitial_());
+        _emptySearch(edit);
+    }
+}
+
+#endif

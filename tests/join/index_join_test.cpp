@@ -1,0 +1,156 @@
+#include "support/brute_force_join.h"
+#include "support/join_run.h"
+#include "support/random_database.h"
+#include "system/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using support::Alphabet;
+
+// The labels of the statistics lines, in the order printed.
+std::vector<std::string> labels(std::string const &out) {
+    std::vector<std::string> found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        found.push_back(line.substr(0, line.find('\t')));
+    return found;
+}
+
+std::vector<std::string> indexJoinLabels(bool parallel) {
+    std::vector<std::string> expected = {
+        "Loading database:", "Database entries:", "Min length:",  "Avg length:",  "Max length:",
+        "Indexing time:",    "Seed length:",      "Seed counts:", "Seed errors:", "Preparation time:"};
+    if (parallel)
+        expected.insert(expected.end(), {"Ext jobs count:", "Apx jobs count:"});
+    expected.insert(expected.end(), {"Join time:", "Length filter:", "Verifications:", "Results:"});
+    return expected;
+}
+
+// The number after `label` in the run's statistics.
+std::uint64_t statistic(std::string const &out, std::string const &label) {
+    std::size_t const at = out.find(label);
+    EXPECT_NE(at, std::string::npos) << label;
+    return at == std::string::npos ? 0 : std::stoull(out.substr(at + label.size()));
+}
+
+// The records that one side has more often than the other, for a readable failure.
+std::string difference(std::multiset<std::string> const &found, std::multiset<std::string> const &expected) {
+    std::string text;
+    for (auto const *side : {&found, &expected})
+        for (auto at = side->begin(); at != side->end(); at = side->upper_bound(*at)) {
+            auto const &other = side == &found ? expected : found;
+            if (side->count(*at) > other.count(*at))
+                text += (side == &found ? "unexpected " : "missing ") + *at;
+        }
+    return text;
+}
+
+struct IndexJoinCase {
+    Alphabet alphabet;
+    bool huge;
+};
+
+class IndexJoin : public testing::TestWithParam<std::tuple<IndexJoinCase, unsigned>> {
+protected:
+    TempDir dir;
+    std::string const database = dir.path("db.csv");
+    std::string const output = dir.path("out.txt");
+    Alphabet const alphabet = std::get<0>(GetParam()).alphabet;
+    bool const huge = std::get<0>(GetParam()).huge;
+    unsigned const k = std::get<1>(GetParam());
+
+    // Runs the serial and parallel joins and checks them against the oracle: every accepted pair in both
+    // orders exactly once, then the self pairs in database order, and the statistics in their order.
+    void expectOracle(std::vector<support::DbEntry> const &entries) {
+        writeFile(database, support::databaseText(entries));
+        auto const expected = support::bruteForceJoin(entries, alphabet, k);
+        // Serial, and one of the parallel thread counts, each met at two values of K.
+        unsigned const parallel[] = {2, 8, 64};
+        for (unsigned threads : {1u, parallel[k % 3]}) {
+            SCOPED_TRACE(testing::Message() << "threads " << threads);
+            support::JoinRequest request{database, support::inputTypeName(alphabet), output, k, threads};
+            request.huge = huge;
+            auto const outcome = support::runJoin(request);
+            ASSERT_EQ(outcome.status, 0) << outcome.err;
+            EXPECT_EQ(outcome.err, "");
+            auto const records = support::resultRecords(output);
+            EXPECT_EQ(difference(std::multiset<std::string>(records.begin(), records.end()), expected), "");
+            ASSERT_GE(records.size(), entries.size());
+            for (std::size_t b = 0; b < entries.size(); ++b)
+                EXPECT_EQ(records[records.size() - entries.size() + b],
+                          support::resultRecord(entries[b].name, entries[b].name));
+            EXPECT_EQ(labels(outcome.out), indexJoinLabels(threads > 1));
+            // The candidate filter's length test is the verifier's, so the verifier never rejects by length.
+            EXPECT_EQ(statistic(outcome.out, "Length filter:\t\t\t\t"), 0u);
+            EXPECT_EQ(statistic(outcome.out, "Results:\t\t\t\t"), records.size());
+        }
+    }
+};
+
+// Clusters of near-copies, short and empty entries.
+TEST_P(IndexJoin, EqualsBruteForceOnRandomDatabase) {
+    std::mt19937_64 rng(2000 + 10 * k + (alphabet == Alphabet::Geo));
+    expectOracle(support::RandomDatabase(rng, alphabet).make({60, 40, k + 1}));
+}
+
+// No entry has q symbols (10 for dna, 3 for bytes).
+TEST_P(IndexJoin, EqualsBruteForceWhenNoEntryHasQSymbols) {
+    std::mt19937_64 rng(3000 + k);
+    expectOracle(support::RandomDatabase(rng, alphabet).make({50, alphabet == Alphabet::Dna ? 9u : 2u, 2}));
+}
+
+// One seed level only: the exact seeds alone (every entry has more seeds than K), or, with the seed
+// length raised to the entry length, whole-entry seeds with budget K alone; the other job list is empty.
+TEST(IndexJoinJobs, OneLevelLeavesTheOtherJobListEmpty) {
+    TempDir dir;
+    std::mt19937_64 rng(4000);
+    support::RandomDatabase random(rng, Alphabet::Dna);
+    std::vector<support::DbEntry> entries;
+    std::string const base = random.randomSequence(20);
+    // Entries of 20 symbols: random ones, and copies of one base with one substitution each.
+    for (int i = 0; i < 30; ++i) {
+        std::string copy = base;
+        copy[i % 20] = "ACGT"[i % 4];
+        entries.push_back({"e" + std::to_string(i), i % 3 ? random.randomSequence(20) : copy});
+    }
+    writeFile(dir.path("db.csv"), support::databaseText(entries));
+    auto const expected = support::bruteForceJoin(entries, Alphabet::Dna, 1);
+    for (unsigned seedLength : {0u, 20u}) {
+        SCOPED_TRACE(testing::Message() << "seed length " << seedLength);
+        support::JoinRequest request{dir.path("db.csv"), "dna", dir.path("out.txt"), 1, 4};
+        request.minSeedLength = seedLength;
+        auto const outcome = support::runJoin(request);
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        bool const exactSeeds = seedLength == 0;
+        EXPECT_NE(outcome.out.find(exactSeeds ? "Seed errors:\t\t\t\t0, \n" : "Seed errors:\t\t\t\t1, \n"),
+                  std::string::npos)
+            << outcome.out;
+        EXPECT_EQ(statistic(outcome.out, "Ext jobs count:\t\t\t\t") == 0, !exactSeeds);
+        EXPECT_EQ(statistic(outcome.out, "Apx jobs count:\t\t\t\t") == 0, exactSeeds);
+        auto const records = support::resultRecords(dir.path("out.txt"));
+        EXPECT_EQ(difference(std::multiset<std::string>(records.begin(), records.end()), expected), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , IndexJoin,
+    testing::Combine(testing::Values(IndexJoinCase{Alphabet::Dna, false}, IndexJoinCase{Alphabet::Dna, true},
+                                     IndexJoinCase{Alphabet::Geo, false}, IndexJoinCase{Alphabet::Geo, true}),
+                     testing::Range(1u, 7u)),
+    [](auto const &param) {
+        IndexJoinCase const config = std::get<0>(param.param);
+        return std::string(support::inputTypeName(config.alphabet)) + (config.huge ? "Huge" : "Default") +
+               "K" + std::to_string(std::get<1>(param.param));
+    });
+
+} // namespace

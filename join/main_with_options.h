@@ -8,20 +8,13 @@
 #include "exact_join.h"
 #include "online_join.h"
 #include "options.h"
+#include "parallel_join.h"
 #include "run_joiner.h"
+#include "serial_join.h"
 
 #include <kavel/basic/basic_tag.h>
 #include <kavel/index/index_sa.h>
 #include <kavel/sequence/lexical.h>
-
-#include <iostream>
-
-// Stands in for runJoiner in the variants whose join is not part of the tool yet: they refuse to run.
-template <typename TText, typename TIndex, typename TSpec>
-int _joinNotBuilt(Options &, TText const &, TIndex const &, TSpec) {
-    std::cerr << "This join is not available yet" << std::endl;
-    return 1;
-}
 
 // ERRORS 0 runs the exact join whatever the thread count; otherwise one thread runs the serial index
 // join and more the parallel one.
@@ -31,8 +24,8 @@ int _runIndexJoin(Options &options, TText const &text, TIndexSpec) {
     if (options.errors == 0)
         return runJoiner(options, text, index, kavel::Exact());
     if (options.threads <= 1)
-        return _joinNotBuilt(options, text, index, kavel::Nothing());
-    return _joinNotBuilt(options, text, index, kavel::Tag<kavel::Parallel_>());
+        return runJoiner(options, text, index, kavel::Nothing());
+    return runJoiner(options, text, index, kavel::Tag<kavel::Parallel_>());
 }
 
 template <typename TText>

@@ -99,19 +99,4 @@ TEST(RunJoiner, Failures) {
     }
 }
 
-// Until the index joins are part of the tool, their variants refuse to run.
-TEST(RunJoiner, VariantsWithoutTheirJoinFail) {
-    TempDir dir;
-    writeFile(dir.path("db.csv"), "a,ACGT\n");
-    for (bool huge : {false, true})
-        for (auto const &[errors, threads] : {std::pair(1u, 1u), std::pair(1u, 4u)}) {
-            SCOPED_TRACE(testing::Message()
-                         << "huge " << huge << " errors " << errors << " threads " << threads);
-            auto const outcome = support::runJoin(
-                {dir.path("db.csv"), "dna", dir.path("out.txt"), errors, threads, false, huge});
-            EXPECT_EQ(outcome.status, 1);
-            EXPECT_EQ(outcome.err, "This join is not available yet\n");
-        }
-}
-
 } // namespace

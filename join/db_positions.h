@@ -36,13 +36,14 @@ constexpr std::uint64_t DB_INDEX_MAX_OFFSETS_ = 256;
 // Which positions of an entry of length L the index holds: offsets 0 ... positions(L) - 1.
 // Exact join: the entry's start, also for entries shorter than q and empty ones, so that identical
 // entries of any length meet in one bucket. Index joins: every position the index can name, the last
-// q - 1 of each entry included, so that a seed is found wherever it lies.
+// q - 1 of each entry included, so that a seed is found wherever it lies; an empty entry keeps its
+// empty suffix, the first at the root, so that seeds within their budget of nothing find it there.
 inline std::uint64_t _dbIndexPositions(std::uint64_t, kavel::Exact) {
     return 1;
 }
 
 inline std::uint64_t _dbIndexPositions(std::uint64_t entryLength, kavel::Tag<kavel::Default_>) {
-    return std::min(entryLength, DB_INDEX_MAX_OFFSETS_);
+    return std::max<std::uint64_t>(std::min(entryLength, DB_INDEX_MAX_OFFSETS_), 1);
 }
 
 template <typename TText, typename TBuildSpec>

@@ -117,12 +117,13 @@ void expectBuilt(Db<typename TConfig::TText, void> &db, TSpec spec, std::vector<
 }
 
 // The index joins: every position an 8-bit offset can name, also the last q - 1 of each entry and every
-// position of entries shorter than q.
+// position of entries shorter than q; an empty entry by its empty suffix.
 template <typename TText>
 std::vector<Position> everyPosition(Db<TText, void> const &db) {
     std::vector<Position> out;
     for (std::uint32_t i = 0; i < entryCount(db); ++i)
-        for (std::uint64_t j = 0; j < std::min<std::uint64_t>(entryLength(db, i), 256); ++j)
+        for (std::uint64_t j = 0;
+             j < std::max<std::uint64_t>(std::min<std::uint64_t>(entryLength(db, i), 256), 1); ++j)
             out.emplace_back(i, j);
     return out;
 }

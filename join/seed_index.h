@@ -7,15 +7,17 @@
 #include "db.h"
 #include "db_index.h"
 #include "seed_plan.h"
+#include "suffix_key_sort.h"
 
 #include <kavel/basic/basic_tag.h>
 #include <kavel/index/index_qgram_less.h>
 #include <kavel/index/index_sa.h>
 #include <kavel/sequence/string_base.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 struct Query_ {};
 
@@ -46,7 +48,9 @@ inline void _buildSA(TSA &sa, Db<TText, void> const &db, std::uint64_t seedLengt
         for (std::uint64_t j = first; j < last; ++j)
             appendValue(sa, TSAValue(i, static_cast<unsigned char>(j * seedLength)));
     }
-    std::sort(begin(sa), end(sa), kavel::QGramLess_<TSAValue, TText const>(db.text, seedLength));
+    std::vector<std::pair<std::uint64_t, TSAValue>> keyed;
+    _sortByKey(begin(sa), end(sa), SuffixKey_<TText>(db.text, 0, seedLength),
+               kavel::QGramLess_<TSAValue, TText const>(db.text, seedLength), keyed);
 }
 
 template <typename TIndex, typename TText>

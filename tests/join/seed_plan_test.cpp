@@ -184,14 +184,16 @@ TEST(SeedPlan, PigeonholeOnRandomDatabases) {
         for (std::size_t j = 0; j < length(queryIndex.indices); ++j) {
             auto const &sa = queryIndex.indices[j].sa;
             EXPECT_EQ(length(sa), counts[queryIndex.seedErrors[j]]);
-            for (std::size_t k = 1; k < length(sa); ++k) {
-                auto const prefixAt = [&](std::size_t slot) {
-                    auto const entry = static_cast<std::uint32_t>(kavel::getFirst(sa[slot]));
-                    return support::storedSymbols(support::Alphabet::Dna, sequences[entry])
-                        .substr(kavel::getSecond(sa[slot]), s);
-                };
-                EXPECT_LE(prefixAt(k - 1), prefixAt(k));
-            }
+            // By the first s symbols; seeds that agree in s symbols by entry number, then offset.
+            auto const orderAt = [&](std::size_t slot) {
+                auto const entry = static_cast<std::uint32_t>(kavel::getFirst(sa[slot]));
+                std::string const prefix = support::storedSymbols(support::Alphabet::Dna, sequences[entry])
+                                               .substr(kavel::getSecond(sa[slot]), s);
+                bool const full = prefix.size() == s;
+                return std::make_tuple(prefix, full ? entry : 0u, full ? kavel::getSecond(sa[slot]) : 0u);
+            };
+            for (std::size_t k = 1; k < length(sa); ++k)
+                EXPECT_LE(orderAt(k - 1), orderAt(k)) << "slot " << k;
         }
 
         std::vector<Seed> const seeds = seedsOf(queryIndex, db);

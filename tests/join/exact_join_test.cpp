@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,6 +62,25 @@ TEST(ExactJoin, MatchesBruteForce) {
             }
 }
 
+// Standard output of an exact run, line for line: no seed, filter or verification lines.
+TEST(ExactJoin, PrintsTheStatistics) {
+    TempDir dir;
+    writeFile(dir.path("db.csv"), "a,ACGTACGTACGT\nb,AC\nc,ACGTACGTACGT\n");
+    auto const outcome = support::runJoin({dir.path("db.csv"), "dna", dir.path("out.txt"), 0, 1});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    std::string const time = "[0-9.]+(e-?[0-9]+)? sec\n";
+    std::regex const expected("Loading database:\t\t\t" + time +
+                              "Database entries:\t\t\t3\n"
+                              "Min length:\t\t\t\t2\n"
+                              "Avg length:\t\t\t\t8\n"
+                              "Max length:\t\t\t\t12\n"
+                              "Indexing time:\t\t\t\t" +
+                              time + "Preparation time:\t\t\t" + time + "Join time:\t\t\t\t" + time +
+                              "Results:\t\t\t\t5\n");
+    EXPECT_TRUE(std::regex_match(outcome.out, expected)) << outcome.out;
+}
+
 TEST(ExactJoin, RunsOfIdenticalEntries) {
     struct Case {
         char const *what;
@@ -75,6 +95,7 @@ TEST(ExactJoin, RunsOfIdenticalEntries) {
         {"share the first q symbols, differ later", "a,ACGTACGTACGTT\nb,ACGTACGTACGTA\n", ""},
         {"a short entry and its zero-padded q-gram", "a,AC\nb,ACAAAAAAAA\nc,ACA\n", ""},
         {"empty entries", "a,\nb,AAAA\nc,\n", "a:c\nc:a\n"},
+        {"no entries", "", ""},
     };
     for (Case const &c : cases) {
         SCOPED_TRACE(c.what);

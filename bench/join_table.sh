@@ -117,6 +117,7 @@ online() { # db type K...
 
 reads=$data/reads-srr059298-100k.csv
 cities=$data/cities-171k.csv
+[ -r "$reads" ] && [ -r "$cities" ] || { echo "no databases in $data (set DATA)" >&2; exit 1; }
 strategies "$reads" dna 0 2 4 8
 strategies "$cities" geo 0 1 2 3
 if [ "${QUICK:-0}" != 1 ]; then

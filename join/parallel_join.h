@@ -19,15 +19,47 @@
 #include <kavel/sequence/string_base.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iostream>
+
+// A job as the split search leaves it: one node pair (the seed iterator already allowed down to the full
+// seed length) and, for edit distance, one column. Jobs are kept in this compact form because a finder's
+// stacks reserve room for 32 levels each, which for the many jobs of a byte database would take far more
+// memory than the indices; a thread turns each job it runs back into a one-level Bottom_ finder.
+template <typename TIndex>
+struct ExactSeedJob_ {
+    kavel::TextIterator_<TIndex> text;
+    kavel::PatternIterator_<TIndex> seed;
+    unsigned char errors;
+    unsigned char maxScore;
+};
+
+// ERRORS is at most 32, so a column has at most 65 cells.
+constexpr unsigned MAX_COLUMN_CELLS_ = 2 * 32 + 1;
+
+template <typename TIndex>
+struct ApproximateSeedJob_ {
+    kavel::TextIterator_<TIndex> text;
+    kavel::PatternIterator_<TIndex> seed;
+    unsigned char maxScore;
+    unsigned char cells;
+    std::array<unsigned char, MAX_COLUMN_CELLS_> column;
+
+    // The edit-distance split search hands its jobs over as one-level Bottom_ finders.
+    explicit ApproximateSeedJob_(kavel::LevenshteinFinder_<TIndex, kavel::Bottom_> const &finder)
+        : text(kavel::_top(finder.textStack)), seed(kavel::_top(finder.patternStack)),
+          maxScore(finder.maxScore), cells(static_cast<unsigned char>(length(finder.scores.concat))) {
+        std::copy(begin(finder.scores.concat), end(finder.scores.concat), column.begin());
+    }
+};
 
 template <typename TText, typename TIndex, typename TWriter>
 struct DbFinder<TText, TIndex, void, TWriter, kavel::Tag<kavel::Parallel_>>
     : IndexJoin_<TText, TIndex, TWriter> {
     std::uint64_t splitDepth = 2;
-    kavel::String<kavel::HammingFinder_<TIndex, kavel::Bottom_>> extJobs;
-    kavel::String<kavel::LevenshteinFinder_<TIndex, kavel::Bottom_>> apxJobs;
+    kavel::String<ExactSeedJob_<TIndex>> extJobs;
+    kavel::String<ApproximateSeedJob_<TIndex>> apxJobs;
 
     DbFinder(Db<TText, void> &db, TWriter &runWriter) : IndexJoin_<TText, TIndex, TWriter>(db, runWriter) {}
 };
@@ -37,25 +69,43 @@ struct DbFinder<TText, TIndex, void, TWriter, kavel::Tag<kavel::Parallel_>>
 template <typename TText, typename TIndex, typename TWriter>
 inline void onFind(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<kavel::Parallel_>> &finder,
                    kavel::HammingFinder_<TIndex, kavel::Top_> const &split) {
-    kavel::HammingFinder_<TIndex, kavel::Bottom_> job;
-    appendValue(job.textStack, kavel::_top(split.textStack));
-    appendValue(job.patternStack, kavel::_top(split.patternStack));
-    kavel::_top(job.patternStack).maxDepth = finder.queryIndex.seedLength;
-    appendValue(job.errors, kavel::_top(split.errors));
-    job.maxScore = split.maxScore;
+    ExactSeedJob_<TIndex> job{kavel::_top(split.textStack), kavel::_top(split.patternStack),
+                              kavel::_top(split.errors), split.maxScore};
+    job.seed.maxDepth = finder.queryIndex.seedLength;
     appendValue(finder.extJobs, job);
 }
 
-// Each job is searched by one thread, handed out one at a time; its buffers stay until the join ends.
-template <typename TDelegate, typename TJobs>
-inline void _runJobs(TDelegate &delegate, TJobs &jobs) {
+template <typename TIndex>
+inline void _loadJob(kavel::HammingFinder_<TIndex, kavel::Bottom_> &finder,
+                     ExactSeedJob_<TIndex> const &job) {
+    appendValue(finder.textStack, job.text);
+    appendValue(finder.patternStack, job.seed);
+    appendValue(finder.errors, job.errors);
+    finder.maxScore = job.maxScore;
+}
+
+template <typename TIndex>
+inline void _loadJob(kavel::LevenshteinFinder_<TIndex, kavel::Bottom_> &finder,
+                     ApproximateSeedJob_<TIndex> const &job) {
+    appendValue(finder.textStack, job.text);
+    appendValue(finder.patternStack, job.seed);
+    appendValue(finder.scores, kavel::infix(job.column, 0, job.cells));
+    finder.maxScore = job.maxScore;
+}
+
+// Each job is searched to the end by one thread, handed out one at a time; every thread reuses one
+// finder for all its jobs.
+template <typename TFinder, typename TDelegate, typename TJobs>
+inline void _runJobs(TDelegate &delegate, TJobs const &jobs) {
     int const count = static_cast<int>(length(jobs));
 #pragma omp parallel
     {
+        TFinder finder;
 #pragma omp for schedule(dynamic, 1) nowait
         for (int i = 0; i < count; ++i) {
-            kavel::_find(jobs[i], delegate, kavel::StageInitial_());
-            _emptySearch(jobs[i]);
+            _loadJob(finder, jobs[i]);
+            kavel::_find(finder, delegate, kavel::StageInitial_());
+            _emptySearch(finder);
         }
     }
 }
@@ -65,8 +115,8 @@ inline void execute(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<kavel::Par
     _searchLevels<kavel::Top_>(finder, std::min(finder.queryIndex.seedLength, finder.splitDepth));
     std::cout << "Ext jobs count:\t\t\t\t" << static_cast<std::uint32_t>(length(finder.extJobs)) << std::endl;
     std::cout << "Apx jobs count:\t\t\t\t" << static_cast<std::uint32_t>(length(finder.apxJobs)) << std::endl;
-    _runJobs(finder, finder.extJobs);
-    _runJobs(finder, finder.apxJobs);
+    _runJobs<kavel::HammingFinder_<TIndex, kavel::Bottom_>>(finder, finder.extJobs);
+    _runJobs<kavel::LevenshteinFinder_<TIndex, kavel::Bottom_>>(finder, finder.apxJobs);
 }
 
 #endif

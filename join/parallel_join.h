@@ -28,28 +28,29 @@
 // stacks reserve room for 32 levels each, which for the many jobs of a byte database would take far more
 // memory than the indices; a thread turns each job it runs back into a one-level Bottom_ finder.
 template <typename TIndex>
-struct ExactSeedJob_ {
+struct JobNodes_ {
     kavel::TextIterator_<TIndex> text;
     kavel::PatternIterator_<TIndex> seed;
-    unsigned char errors;
     unsigned char maxScore;
+};
+
+template <typename TIndex>
+struct ExactSeedJob_ : JobNodes_<TIndex> {
+    unsigned char errors;
 };
 
 // ERRORS is at most 32, so a column has at most 65 cells.
 constexpr unsigned MAX_COLUMN_CELLS_ = 2 * 32 + 1;
 
 template <typename TIndex>
-struct ApproximateSeedJob_ {
-    kavel::TextIterator_<TIndex> text;
-    kavel::PatternIterator_<TIndex> seed;
-    unsigned char maxScore;
+struct ApproximateSeedJob_ : JobNodes_<TIndex> {
     unsigned char cells;
     std::array<unsigned char, MAX_COLUMN_CELLS_> column;
 
     // The edit-distance split search hands its jobs over as one-level Bottom_ finders.
     explicit ApproximateSeedJob_(kavel::LevenshteinFinder_<TIndex, kavel::Bottom_> const &finder)
-        : text(kavel::_top(finder.textStack)), seed(kavel::_top(finder.patternStack)),
-          maxScore(finder.maxScore), cells(static_cast<unsigned char>(length(finder.scores.concat))) {
+        : JobNodes_<TIndex>{kavel::_top(finder.textStack), kavel::_top(finder.patternStack), finder.maxScore},
+          cells(static_cast<unsigned char>(length(finder.scores.concat))), column() {
         std::copy(begin(finder.scores.concat), end(finder.scores.concat), column.begin());
     }
 };
@@ -69,28 +70,31 @@ struct DbFinder<TText, TIndex, void, TWriter, kavel::Tag<kavel::Parallel_>>
 template <typename TText, typename TIndex, typename TWriter>
 inline void onFind(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<kavel::Parallel_>> &finder,
                    kavel::HammingFinder_<TIndex, kavel::Top_> const &split) {
-    ExactSeedJob_<TIndex> job{kavel::_top(split.textStack), kavel::_top(split.patternStack),
-                              kavel::_top(split.errors), split.maxScore};
+    ExactSeedJob_<TIndex> job{{kavel::_top(split.textStack), kavel::_top(split.patternStack), split.maxScore},
+                              kavel::_top(split.errors)};
     job.seed.maxDepth = finder.queryIndex.seedLength;
     appendValue(finder.extJobs, job);
+}
+
+template <typename TFinder, typename TIndex>
+inline void _loadNodes(TFinder &finder, JobNodes_<TIndex> const &job) {
+    appendValue(finder.textStack, job.text);
+    appendValue(finder.patternStack, job.seed);
+    finder.maxScore = job.maxScore;
 }
 
 template <typename TIndex>
 inline void _loadJob(kavel::HammingFinder_<TIndex, kavel::Bottom_> &finder,
                      ExactSeedJob_<TIndex> const &job) {
-    appendValue(finder.textStack, job.text);
-    appendValue(finder.patternStack, job.seed);
+    _loadNodes(finder, job);
     appendValue(finder.errors, job.errors);
-    finder.maxScore = job.maxScore;
 }
 
 template <typename TIndex>
 inline void _loadJob(kavel::LevenshteinFinder_<TIndex, kavel::Bottom_> &finder,
                      ApproximateSeedJob_<TIndex> const &job) {
-    appendValue(finder.textStack, job.text);
-    appendValue(finder.patternStack, job.seed);
+    _loadNodes(finder, job);
     appendValue(finder.scores, kavel::infix(job.column, 0, job.cells));
-    finder.maxScore = job.maxScore;
 }
 
 // Each job is searched to the end by one thread, handed out one at a time; every thread reuses one

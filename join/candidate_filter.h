@@ -17,8 +17,10 @@
 #include <kavel/index/index_suffix.h>
 #include <kavel/index/index_topdown.h>
 #include <kavel/sequence/holder.h>
+#include <kavel/sequence/string_base.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 // The writer that _verify hands accepted pairs to: it passes a pair on to the run's writer only when the
@@ -76,6 +78,13 @@ private:
     unsigned size_ = 0;
 };
 
+// A seed occurrence with what the filter asks of it, decoded once per report.
+struct SeedOccurrence_ {
+    std::uint32_t entry;
+    std::int32_t offset;
+    std::int32_t length; // of the entry
+};
+
 template <typename TText, typename TIndex, typename TWriter, typename TTextIterator, typename TSeedIterator>
 inline void _filterCandidates(IndexJoin_<TText, TIndex, TWriter> &join, TTextIterator const &textNode,
                               TSeedIterator const &seedNode) {
@@ -84,34 +93,49 @@ inline void _filterCandidates(IndexJoin_<TText, TIndex, TWriter> &join, TTextIte
     std::uint64_t const last = kavel::_nodeEnd(textNode);
     if (first == last)
         return;
-    auto const seeds = kavel::getEmptyEdges(seedNode);
-    std::uint64_t const seedCount = length(seeds);
-    // A database occurrence pairs only with seeds of higher-numbered entries.
-    std::uint64_t seedEntries = 0;
-    for (std::uint64_t s = 0; s < seedCount; ++s)
-        seedEntries = std::max<std::uint64_t>(seedEntries, kavel::_seqNo(seeds[s]));
-
     auto const *limits = begin(join.text->text.limits);
+    auto entryLength = [limits](std::uint32_t i) {
+        return static_cast<std::int32_t>(limits[i + 1] - limits[i]);
+    };
+
+    // The seeds by descending entry number: a database occurrence of entry l pairs with a leading run of
+    // them only, those of entries above l.
+    static thread_local kavel::String<SeedOccurrence_> seeds;
+    clear(seeds);
+    for (auto const &seed : kavel::getEmptyEdges(seedNode)) {
+        std::uint32_t const m = static_cast<std::uint32_t>(kavel::_seqNo(seed));
+        appendValue(seeds,
+                    SeedOccurrence_{m, static_cast<std::int32_t>(kavel::_seqOffset(seed)), entryLength(m)});
+    }
+    std::sort(begin(seeds), end(seeds),
+              [](SeedOccurrence_ const &x, SeedOccurrence_ const &y) { return x.entry > y.entry; });
+    std::int32_t shortest = INT32_MAX, longest = 0;
+    for (SeedOccurrence_ const &seed : seeds) {
+        shortest = std::min(shortest, seed.length);
+        longest = std::max(longest, seed.length);
+    }
+    std::uint64_t const seedCount = length(seeds);
+    std::uint32_t const seedEntries = seedCount == 0 ? 0 : seeds[0].entry;
+
     std::int32_t const k = static_cast<std::int32_t>(kavel::value(join.query).errors);
     CandidateBatch_<TText, TIndex, TWriter> batch(join);
     for (std::uint64_t slot = first; slot < last; ++slot) {
         std::uint32_t const l = static_cast<std::uint32_t>(kavel::_seqNo(sa[slot]));
         if (l >= seedEntries)
             continue;
+        std::int32_t const lengthL = entryLength(l);
+        if (k + lengthL < shortest || k + longest < lengthL)
+            continue;
         std::int32_t const a = static_cast<std::int32_t>(kavel::_seqOffset(sa[slot]));
-        std::int32_t const lengthL = static_cast<std::int32_t>(limits[l + 1] - limits[l]);
-        for (std::uint64_t s = 0; s < seedCount; ++s) {
-            std::uint32_t const m = static_cast<std::uint32_t>(kavel::_seqNo(seeds[s]));
-            if (l >= m)
-                continue;
-            std::int32_t const lengthM = static_cast<std::int32_t>(limits[m + 1] - limits[m]);
+        for (std::uint64_t s = 0; s < seedCount && seeds[s].entry > l; ++s) {
+            std::int32_t const lengthM = seeds[s].length;
             if (k + lengthL < lengthM || k + lengthM < lengthL)
                 continue;
             // Both numerators are at least 0 here, so the division rounds down.
-            std::int32_t const diagonal = a - static_cast<std::int32_t>(kavel::_seqOffset(seeds[s]));
+            std::int32_t const diagonal = a - seeds[s].offset;
             if (diagonal < -((k + lengthM - lengthL) / 2) || diagonal > (k + lengthL - lengthM) / 2)
                 continue;
-            batch.add(l, m);
+            batch.add(l, seeds[s].entry);
         }
     }
 }

@@ -37,8 +37,9 @@ inline void _write(UniquePairWriter_<TWriter> &unique, std::uint32_t i, std::uin
         _write(unique.writer, i, j);
 }
 
-// Candidates wait in small batches: the set lookups of a batch are started together, so that their
-// memory latencies overlap, then the pairs not known yet are verified.
+// Candidates of long entries wait in small batches: the set lookups of a batch are started together, so
+// that their memory latencies overlap, then the pairs not known yet are verified. Two short entries are
+// verified at once: that costs less than a lookup, which mostly misses the cache.
 template <typename TText, typename TIndex, typename TWriter>
 class CandidateBatch_ {
 public:
@@ -51,7 +52,11 @@ public:
         _addCounts(join_.verifier, counts_);
     }
 
-    void add(std::uint32_t l, std::uint32_t m) {
+    void add(std::uint32_t l, std::uint32_t m, std::int32_t symbols) {
+        if (symbols <= SHORT_PAIR) {
+            _verify(join_.verifier, l, m, unique_, counts_);
+            return;
+        }
         join_.accepted.prefetch(l, m);
         pairs_[size_++] = {l, m};
         if (size_ == SIZE)
@@ -67,6 +72,7 @@ public:
 
 private:
     static constexpr unsigned SIZE = 16;
+    static constexpr std::int32_t SHORT_PAIR = 64; // symbols of both entries
     struct Pair {
         std::uint32_t l, m;
     };
@@ -135,7 +141,7 @@ inline void _filterCandidates(IndexJoin_<TText, TIndex, TWriter> &join, TTextIte
             std::int32_t const diagonal = a - seeds[s].offset;
             if (diagonal < -((k + lengthM - lengthL) / 2) || diagonal > (k + lengthL - lengthM) / 2)
                 continue;
-            batch.add(l, seeds[s].entry);
+            batch.add(l, seeds[s].entry, lengthL + lengthM);
         }
     }
 }

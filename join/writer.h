@@ -12,6 +12,7 @@
 #include <kavel/stream/file_stream.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 struct Join_ {};
@@ -41,16 +42,20 @@ bool open(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> &wri
     return kavel::open(writer.stream, kavel::toCString(fileName), 7);
 }
 
+// One record; the caller holds the critical section.
+inline void _putRecord(kavel::Stream<kavel::FileStream<kavel::File<kavel::Async<>>, char>> &stream,
+                       NameInfix_ const &first, NameInfix_ const &second) {
+    kavel::write(stream, first.begin(), length(first));
+    kavel::writeValue(stream, ':');
+    kavel::write(stream, second.begin(), length(second));
+    kavel::writeValue(stream, '\n');
+}
+
 // One record, never split by another thread's.
 inline void _writeRecord(kavel::Stream<kavel::FileStream<kavel::File<kavel::Async<>>, char>> &stream,
                          NameInfix_ const &first, NameInfix_ const &second) {
 #pragma omp critical(_morvelatch_writeRecord)
-    {
-        kavel::write(stream, first.begin(), length(first));
-        kavel::writeValue(stream, ':');
-        kavel::write(stream, second.begin(), length(second));
-        kavel::writeValue(stream, '\n');
-    }
+    _putRecord(stream, first, second);
 }
 
 // An accepted pair, in both orders; other threads' records may fall between the two.
@@ -61,6 +66,20 @@ void _write(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> &w
     auto const &ids = writer.text->ids;
     _writeRecord(writer.stream, ids[i], ids[j]);
     _writeRecord(writer.stream, ids[j], ids[i]);
+}
+
+// Accepted pairs (i, j), each in both orders, written in one pass through the critical section: a
+// thread that has gathered many pairs takes the lock once instead of twice a pair.
+template <typename TText, typename TDbSpec, typename TPair>
+void _writePairs(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> &writer,
+                 TPair const *pairs, std::size_t count) {
+    writer.results.fetch_add(2 * count, std::memory_order_relaxed);
+    auto const &ids = writer.text->ids;
+#pragma omp critical(_morvelatch_writeRecord)
+    for (std::size_t p = 0; p < count; ++p) {
+        _putRecord(writer.stream, ids[pairs[p].first], ids[pairs[p].second]);
+        _putRecord(writer.stream, ids[pairs[p].second], ids[pairs[p].first]);
+    }
 }
 
 // Writes every entry with itself in database order, then closes the file: false when the file

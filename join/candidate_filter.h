@@ -23,18 +23,17 @@
 #include <climits>
 #include <cstdint>
 
-// The writer that _verify hands accepted pairs to: it passes a pair on to the run's writer only when the
-// pair is new to the set.
-template <typename TWriter>
+// The writer that _verify hands accepted pairs to: a pair new to the set goes on to the writer through
+// the calling thread's pending batch.
+template <typename TText, typename TIndex, typename TWriter>
 struct UniquePairWriter_ {
-    TWriter &writer;
-    PairSet &accepted;
+    IndexJoin_<TText, TIndex, TWriter> &join;
 };
 
-template <typename TWriter>
-inline void _write(UniquePairWriter_<TWriter> &unique, std::uint32_t i, std::uint32_t j) {
-    if (unique.accepted.insert(i, j))
-        _write(unique.writer, i, j);
+template <typename TText, typename TIndex, typename TWriter>
+inline void _write(UniquePairWriter_<TText, TIndex, TWriter> &unique, std::uint32_t i, std::uint32_t j) {
+    if (unique.join.accepted.insert(i, j))
+        unique.join.pending.add(i, j);
 }
 
 // Candidates of long entries wait in small batches: the set lookups of a batch are started together, so
@@ -43,8 +42,7 @@ inline void _write(UniquePairWriter_<TWriter> &unique, std::uint32_t i, std::uin
 template <typename TText, typename TIndex, typename TWriter>
 class CandidateBatch_ {
 public:
-    explicit CandidateBatch_(IndexJoin_<TText, TIndex, TWriter> &join)
-        : join_(join), unique_{*join.writer, join.accepted} {}
+    explicit CandidateBatch_(IndexJoin_<TText, TIndex, TWriter> &join) : join_(join), unique_{join} {}
     CandidateBatch_(CandidateBatch_ const &) = delete;
     CandidateBatch_ &operator=(CandidateBatch_ const &) = delete;
     ~CandidateBatch_() {
@@ -78,7 +76,7 @@ private:
     };
 
     IndexJoin_<TText, TIndex, TWriter> &join_;
-    UniquePairWriter_<TWriter> unique_;
+    UniquePairWriter_<TText, TIndex, TWriter> unique_;
     VerifyCounts_ counts_;
     Pair pairs_[SIZE];
     unsigned size_ = 0;

@@ -11,6 +11,7 @@
 #include "db_index.h"
 #include "options.h"
 #include "pair_set.h"
+#include "pending_pairs.h"
 #include "seed_index.h"
 #include "verifier.h"
 
@@ -34,8 +35,9 @@ struct IndexJoin_ {
     TWriter *writer;
     Verifier<TText, void> verifier;
     std::uint32_t minSeedLength = 0;
-    // Pairs written so far: a pair that several seeds find is written once.
+    // Pairs accepted so far: a pair that several seeds find is written once.
     PairSet accepted;
+    PendingPairs<TWriter> pending;
 
     IndexJoin_(TDb &db, TWriter &runWriter) : text(&db), writer(&runWriter), verifier(db) {}
 };

@@ -18,6 +18,8 @@
 #include <kavel/find/find_hamming.h>
 #include <kavel/sequence/string_base.h>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -98,7 +100,7 @@ inline void _loadJob(kavel::LevenshteinFinder_<TIndex, kavel::Bottom_> &finder,
 }
 
 // Each job is searched to the end by one thread, handed out one at a time; every thread reuses one
-// finder for all its jobs.
+// finder for all its jobs and writes what it still holds of accepted pairs before the region ends.
 template <typename TFinder, typename TDelegate, typename TJobs>
 inline void _runJobs(TDelegate &delegate, TJobs const &jobs) {
     int const count = static_cast<int>(length(jobs));
@@ -111,6 +113,7 @@ inline void _runJobs(TDelegate &delegate, TJobs const &jobs) {
             kavel::_find(finder, delegate, kavel::StageInitial_());
             _emptySearch(finder);
         }
+        delegate.pending.flush();
     }
 }
 
@@ -119,6 +122,7 @@ inline void execute(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<kavel::Par
     _searchLevels<kavel::Top_>(finder, std::min(finder.queryIndex.seedLength, finder.splitDepth));
     std::cout << "Ext jobs count:\t\t\t\t" << static_cast<std::uint32_t>(length(finder.extJobs)) << std::endl;
     std::cout << "Apx jobs count:\t\t\t\t" << static_cast<std::uint32_t>(length(finder.apxJobs)) << std::endl;
+    finder.pending.start(*finder.writer, static_cast<unsigned>(omp_get_max_threads()));
     _runJobs<kavel::HammingFinder_<TIndex, kavel::Bottom_>>(finder, finder.extJobs);
     _runJobs<kavel::LevenshteinFinder_<TIndex, kavel::Bottom_>>(finder, finder.apxJobs);
 }

@@ -4,6 +4,7 @@
 // Sorting the q-gram buckets of a database index behind the q symbols each bucket shares, in parallel,
 // one bucket at a time per thread.
 
+#include "db_buckets.h"
 #include "suffix_key_sort.h"
 
 #include <kavel/index/index_qgram_less.h>
@@ -25,14 +26,15 @@ inline void _sortDbBuckets(TSA &sa, kavel::String<unsigned long> const &dir, TTe
     SuffixKey_<TText> const keyOf(text, q, depth);
     TSAValue *s = begin(sa);
     unsigned long const *d = begin(dir);
-    int const n = static_cast<int>(length(dir));
+    kavel::String<std::uint32_t> const buckets = _bucketsOfTwoOrMore(dir);
+    std::uint32_t const *b = begin(buckets);
+    int const n = static_cast<int>(length(buckets));
 #pragma omp parallel
     {
         std::vector<std::pair<std::uint64_t, TSAValue>> keyed; // this thread's, reused for every bucket
 #pragma omp for schedule(dynamic, 1) nowait
-        for (int i = 1; i < n; ++i)
-            if (d[i] - d[i - 1] >= 2)
-                _sortByKey(s + d[i - 1], s + d[i], keyOf, less, keyed);
+        for (int j = 0; j < n; ++j)
+            _sortByKey(s + d[b[j] - 1], s + d[b[j]], keyOf, less, keyed);
     }
 }
 

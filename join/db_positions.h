@@ -9,7 +9,6 @@
 #include <kavel/basic/basic_tag.h>
 #include <kavel/sequence/string_base.h>
 
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -99,20 +98,6 @@ inline void _scanDbPositions(TText const &text, unsigned q, TBuildSpec spec, TVi
     visit(pos, h, n);
 }
 
-// Sizes str exactly to n elements. The database index's arrays are large and written at random, so they
-// ask for huge pages before their first write, where the system grants them on request: fewer page
-// faults while they are filled and fewer address-translation misses afterwards.
-template <typename TValue, typename TSpec>
-inline void _resizeLarge(kavel::String<TValue, TSpec> &str, std::size_t n) {
-    constexpr std::uintptr_t PAGE = 4096;
-    reserve(str, n, kavel::Exact());
-    std::uintptr_t const first = (reinterpret_cast<std::uintptr_t>(begin(str)) + PAGE - 1) & ~(PAGE - 1);
-    std::uintptr_t const last = reinterpret_cast<std::uintptr_t>(begin(str) + n);
-    if (first < last)
-        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
-    resize(str, n, kavel::Exact());
-}
-
 // Counting sort of the indexed positions into sa (sized here, exactly) and dir (base^q + 1 entries,
 // dir[k] the first slot of bucket k, the last entry the total); within a bucket the positions stand in
 // scan order. Directory and array are far larger than the caches and touched at random, so each pass
@@ -127,8 +112,8 @@ inline void _bucketDbPositions(TSA &sa, kavel::String<unsigned long> &dir, TText
     for (unsigned k = 0; k < q; ++k)
         buckets *= kavel::ValueSize<DbSymbol_<TText>>::VALUE;
 
-    _resizeLarge(sa, _countDbPositions(text, spec));
-    _resizeLarge(dir, buckets + 1);
+    resize(sa, _countDbPositions(text, spec), kavel::Exact());
+    resize(dir, buckets + 1, kavel::Exact());
     unsigned long *d = begin(dir);
     TSAValue *s = begin(sa);
     std::fill(d, d + buckets + 1, 0ul);

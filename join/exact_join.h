@@ -6,6 +6,7 @@
 // in one bucket. Each bucket is cut into runs of identical entries and every pair of a run is written.
 
 #include "db.h"
+#include "db_buckets.h"
 #include "db_finder.h"
 #include "db_index.h"
 #include "options.h"
@@ -67,15 +68,15 @@ inline void execute(DbFinder<TText, TIndex, void, TWriter, kavel::Exact> &finder
     auto const *sa = begin(kavel::indexSA(finder.dbIndex.index));
     unsigned long const *dir = begin(finder.dbIndex.dir);
     std::uint64_t const q = finder.dbIndex.gramLength;
-    int const n = static_cast<int>(length(finder.dbIndex.dir));
+    kavel::String<std::uint32_t> const buckets = _bucketsOfTwoOrMore(finder.dbIndex.dir);
+    std::uint32_t const *b = begin(buckets);
+    int const n = static_cast<int>(length(buckets));
 #pragma omp parallel
     {
 #pragma omp for schedule(dynamic, 1) nowait
-        for (int i = 1; i < n; ++i) {
-            std::uint32_t const lo = static_cast<std::uint32_t>(dir[i - 1]);
-            std::uint32_t const hi = static_cast<std::uint32_t>(dir[i]);
-            if (hi - lo < 2)
-                continue;
+        for (int j = 0; j < n; ++j) {
+            std::uint32_t const lo = static_cast<std::uint32_t>(dir[b[j] - 1]);
+            std::uint32_t const hi = static_cast<std::uint32_t>(dir[b[j]]);
             // A run is compared with its first entry only.
             std::uint32_t run = lo;
             for (std::uint32_t k = lo + 1; k < hi; ++k) {

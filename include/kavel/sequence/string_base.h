@@ -14,6 +14,7 @@
 
 #include <kavel/basic/alphabet_dna5.h>
 #include <kavel/basic/basic_tag.h>
+#include <kavel/sequence/block_memory.h>
 #include <kavel/sequence/segment.h>
 
 #include <algorithm>
@@ -129,7 +130,7 @@ public:
 
     ~String() {
         _destroyElements(begin_, end_);
-        ::operator delete(begin_);
+        _freeBlock(begin_, _blockBytes(capacity_));
     }
 
     String &operator=(String const &other);
@@ -151,18 +152,22 @@ public:
 
     // Block primitives of the free operations below; they neither construct nor destroy elements.
     static TValue *_allocate(std::size_t capacity) {
-        std::size_t const slots = sizeof(TValue) == 1 ? capacity + 1 : capacity;
-        return static_cast<TValue *>(::operator new(slots * sizeof(TValue)));
+        return static_cast<TValue *>(_allocateBlock(_blockBytes(capacity)));
     }
     // Frees the old block; the end pointer is left for _setLength.
     void _replaceBlock(TValue *block, std::size_t capacity) noexcept {
-        ::operator delete(begin_);
+        _freeBlock(begin_, _blockBytes(capacity_));
         begin_ = end_ = block;
         capacity_ = capacity;
     }
     void _setLength(std::size_t n) noexcept { end_ = begin_ + n; }
 
 private:
+    // One-byte elements get one byte beyond the capacity, for a terminating zero.
+    static std::size_t _blockBytes(std::size_t capacity) noexcept {
+        return (sizeof(TValue) == 1 ? capacity + 1 : capacity) * sizeof(TValue);
+    }
+
     TValue *begin_ = nullptr;
     TValue *end_ = nullptr;
     std::size_t capacity_ = 0;

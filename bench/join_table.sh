@@ -36,7 +36,7 @@ rng = random.Random(1 if kind == 'dna' else 2)
 if kind == 'dna':
     symbols, lengths, edits = 'ACGT', (100, 100), 8
 else:
-    symbols, lengths, edits = 'abcdefghijklmnopqrstuvwxyz  ', (4, 24), 4
+    symbols, lengths, edits = 'abcdefghijklmnopqrstuvwxyz  ', (8, 24), 4
 def mutate(s):
     s = list(s)
     for _ in range(rng.randint(0, edits)):

@@ -6,8 +6,8 @@
 // occurrence (m, b) that ends there. A combination becomes the candidate pair (l, m) when l < m (each
 // unordered pair is considered from its higher-numbered entry's seeds only), when the lengths differ by
 // at most K and when the seed sits on a diagonal a - b that an alignment within K errors can reach.
-// Candidates that are not known to be accepted yet are verified; an accepted pair is written the first
-// time only, however many seeds find it.
+// A candidate is verified unless it is known to be accepted already (a lookup worth making for long
+// entries only); an accepted pair is written the first time only, however many seeds find it.
 
 #include "index_join.h"
 #include "pair_set.h"

@@ -32,6 +32,8 @@ public:
     // Writes the calling thread's batch.
     void flush() {
         Batch &batch = batches_[omp_get_thread_num()];
+        if (batch.count == 0)
+            return;
         _writePairs(*writer_, batch.pairs, batch.count);
         batch.count = 0;
     }

@@ -110,13 +110,27 @@ inline bool _atDepthLimit(Iter<TIndex, VSTree<TopDown<Truncated<TSpec>>>> const 
 }
 
 // End of the child that starts at slot f of [f, e) with symbol c at depth: e when the range's last suffix
-// has c too (the only child left), else a binary search.
+// has c too (the only child left), else a search outward from f, then a binary search in the last step.
+// A child is usually far smaller than the rest of the range (up to 256 siblings follow it), so doubling
+// steps from its start read fewer suffixes, each a cache miss, than bisecting the whole range.
 template <typename TText, typename TSA, typename TValue>
 inline std::uint64_t _childEnd(TText const &text, TSA const &sa, std::uint64_t f, std::uint64_t e,
                                TValue const &c, std::uint64_t depth) {
-    if (ordValue(SuffixText_<TText>(text).symbolAt(sa[e - 1], depth)) == ordValue(c))
+    SuffixText_<TText> const view(text);
+    unsigned const sought = ordValue(c);
+    if (ordValue(view.symbolAt(sa[e - 1], depth)) == sought)
         return e;
-    return _upperBoundSA(text, SearchTreeIterator<TSA const, SortedList>(sa, f, e), c, depth);
+    // Slot known has c, slot beyond does not; every slot after f continues past depth.
+    std::uint64_t known = f;
+    std::uint64_t beyond = e - 1;
+    for (std::uint64_t step = 1; known + step < beyond; step *= 2) {
+        if (ordValue(view.symbolAt(sa[known + step], depth)) != sought) {
+            beyond = known + step;
+            break;
+        }
+        known += step;
+    }
+    return _upperBoundSA(text, SearchTreeIterator<TSA const, SortedList>(sa, known + 1, beyond), c, depth);
 }
 
 // What a step reads: the index's text and array, and the current node's depth and resolved range.

@@ -43,13 +43,13 @@ inline std::uint64_t _dbSortDepth(std::uint64_t q, kavel::Tag<kavel::Default_>) 
 // Builds the index over db's text, with the exact join's tag (entry starts) or the default one (every
 // position); the suffix array and the directory are sized exactly.
 template <typename TIndex, typename TText, typename TBuildSpec>
-inline void build(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, TBuildSpec spec) {
+inline void build(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, TBuildSpec tag) {
     dbIndex.index = TIndex(db.text);
     dbIndex.gramLength = DbGramLength_<DbSymbol_<TText>>::VALUE;
     unsigned const q = static_cast<unsigned>(dbIndex.gramLength);
     auto &sa = kavel::indexSA(dbIndex.index);
-    _bucketDbPositions(sa, dbIndex.dir, db.text, q, spec);
-    _sortDbBuckets(sa, dbIndex.dir, db.text, q, _dbSortDepth(q, spec));
+    _bucketDbPositions(sa, dbIndex.dir, db.text, q, tag);
+    _sortDbBuckets(sa, dbIndex.dir, db.text, q, _dbSortDepth(q, tag));
 }
 
 #endif

@@ -48,10 +48,10 @@ inline std::uint64_t _dbIndexPositions(std::uint64_t entryLength, kavel::Tag<kav
 }
 
 template <typename TText, typename TBuildSpec>
-inline std::uint64_t _countDbPositions(TText const &text, TBuildSpec spec) {
+inline std::uint64_t _countDbPositions(TText const &text, TBuildSpec tag) {
     std::uint64_t total = 0;
     for (std::uint64_t i = 0; i < length(text); ++i)
-        total += _dbIndexPositions(text.limits[i + 1] - text.limits[i], spec);
+        total += _dbIndexPositions(text.limits[i + 1] - text.limits[i], tag);
     return total;
 }
 
@@ -61,7 +61,7 @@ inline std::uint64_t _countDbPositions(TText const &text, TBuildSpec spec) {
 // ordinal 0: it lands in the bucket whose suffixes it is a proper prefix of (or which all follow it),
 // where the bucket sort, comparing from offset q on, puts it first as the shorter.
 template <typename TSAValue, typename TText, typename TBuildSpec, typename TVisit>
-inline void _scanDbPositions(TText const &text, unsigned q, TBuildSpec spec, TVisit &&visit) {
+inline void _scanDbPositions(TText const &text, unsigned q, TBuildSpec tag, TVisit &&visit) {
     using TValue = DbSymbol_<TText>;
     constexpr std::size_t BATCH = 512;
     std::uint64_t const base = kavel::ValueSize<TValue>::VALUE;
@@ -83,7 +83,7 @@ inline void _scanDbPositions(TText const &text, unsigned q, TBuildSpec spec, TVi
         std::uint64_t value = 0;
         for (unsigned k = 0; k < q; ++k)
             value = value * base + ordAt(k);
-        std::uint64_t const positions = _dbIndexPositions(entryLength, spec);
+        std::uint64_t const positions = _dbIndexPositions(entryLength, tag);
         for (std::uint64_t j = 0; j < positions; ++j) {
             if (j > 0) // roll: symbol j - 1 leaves the window, symbol j - 1 + q enters
                 value = (value - ordAt(j - 1) * topFactor) * base + ordAt(j - 1 + q);
@@ -104,7 +104,7 @@ inline void _scanDbPositions(TText const &text, unsigned q, TBuildSpec spec, TVi
 // prefetches the slots of the positions a little ahead.
 template <typename TSA, typename TText, typename TBuildSpec>
 inline void _bucketDbPositions(TSA &sa, kavel::String<unsigned long> &dir, TText const &text, unsigned q,
-                               TBuildSpec spec) {
+                               TBuildSpec tag) {
     using TSAValue = typename std::remove_reference<decltype(*begin(sa))>::type;
     constexpr std::size_t AHEAD = 32; // directory slots
     constexpr std::size_t NEAR = 8;   // array slots: their directory slot must have arrived
@@ -112,13 +112,13 @@ inline void _bucketDbPositions(TSA &sa, kavel::String<unsigned long> &dir, TText
     for (unsigned k = 0; k < q; ++k)
         buckets *= kavel::ValueSize<DbSymbol_<TText>>::VALUE;
 
-    resize(sa, _countDbPositions(text, spec), kavel::Exact());
+    resize(sa, _countDbPositions(text, tag), kavel::Exact());
     resize(dir, buckets + 1, kavel::Exact());
     unsigned long *d = begin(dir);
     TSAValue *s = begin(sa);
     std::fill(d, d + buckets + 1, 0ul);
 
-    _scanDbPositions<TSAValue>(text, q, spec, [&](TSAValue const *, std::uint64_t const *h, std::size_t n) {
+    _scanDbPositions<TSAValue>(text, q, tag, [&](TSAValue const *, std::uint64_t const *h, std::size_t n) {
         for (std::size_t k = 0; k < n; ++k) {
             if (k + AHEAD < n)
                 __builtin_prefetch(d + h[k + AHEAD] + 1, 1);
@@ -130,7 +130,7 @@ inline void _bucketDbPositions(TSA &sa, kavel::String<unsigned long> &dir, TText
     unsigned long sum = 0;
     for (std::uint64_t k = 1; k <= buckets; ++k)
         sum += std::exchange(d[k], sum);
-    _scanDbPositions<TSAValue>(text, q, spec,
+    _scanDbPositions<TSAValue>(text, q, tag,
                                [&](TSAValue const *pos, std::uint64_t const *h, std::size_t n) {
                                    for (std::size_t k = 0; k < n; ++k) {
                                        if (k + AHEAD < n)

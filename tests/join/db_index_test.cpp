@@ -89,9 +89,9 @@ std::vector<Position> positionsOf(DbIndex<TIndex, void> const &dbIndex) {
 // The checks every build must pass: the index holds exactly the expected positions, in suffix-array order
 // (unsigned symbols, a proper prefix first), each in the bucket of its zero-padded q-gram.
 template <typename TConfig, typename TSpec>
-void expectBuilt(Db<typename TConfig::TText, void> &db, TSpec spec, std::vector<Position> expected) {
+void expectBuilt(Db<typename TConfig::TText, void> &db, TSpec tag, std::vector<Position> expected) {
     DbIndex<typename TConfig::TIndex, void> dbIndex;
-    build(dbIndex, db, spec);
+    build(dbIndex, db, tag);
     EXPECT_EQ(dbIndex.gramLength, TConfig::Q);
 
     std::vector<Position> const positions = positionsOf(dbIndex);

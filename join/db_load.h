@@ -10,9 +10,38 @@
 #include <kavel/sequence/string_set.h>
 #include <kavel/stream/record_reader.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <limits>
+#include <ostream>
+#include <string>
+
+// Why a database could not be loaded: the line of the file (counted from 1; 0 where no line applies)
+// and what is wrong with it.
+struct LoadFailure {
+    std::uint64_t line = 0;
+    std::string cause;
+};
+
+inline bool _loadFailed(LoadFailure &failure, std::uint64_t line, std::string cause) {
+    failure.line = line;
+    failure.cause = std::move(cause);
+    return false;
+}
+
+inline std::string _systemReason(char const *what) {
+    return std::string(what) + ": " + (errno != 0 ? std::strerror(errno) : "unknown reason");
+}
+
+// The reason line after "Error while loading database": path, line where one applies, cause.
+inline void printLoadFailure(std::ostream &out, char const *path, LoadFailure const &failure) {
+    out << path << ':';
+    if (failure.line != 0)
+        out << failure.line << ':';
+    out << ' ' << failure.cause << std::endl;
+}
 
 // Appends one entry; false when the database would reach 2^32 symbols, which its 32-bit limits
 // cannot hold.
@@ -32,45 +61,58 @@ bool _appendEntry(Db<TText, TSpec> &db, kavel::String<char> const &name,
     return true;
 }
 
-// False when the file cannot be read whole. A file that cannot be read at all (a directory) is no
-// empty database, and a name holding CR or LF (a line without a comma runs on into the next)
-// would break the one-record-per-line result file, so both fail too.
+// False, with the reason in failure, when the file cannot be read whole. A file that cannot be read at
+// all (a directory) is no empty database, and a name holding CR or LF (a line without a comma runs on
+// into the next) would break the one-record-per-line result file, so both fail too. Every record holds
+// exactly one line end, so record k is on line k + 1.
 template <typename TText, typename TSpec>
-bool load(Db<TText, TSpec> &db, kavel::String<char> &fileName) {
+bool load(Db<TText, TSpec> &db, kavel::String<char> &fileName, LoadFailure &failure) {
+    errno = 0;
     std::fstream file(kavel::toCString(fileName), std::ios::in | std::ios::binary);
     if (!file.is_open())
-        return false;
+        return _loadFailed(failure, 0, _systemReason("cannot open"));
     kavel::RecordReader<std::fstream, kavel::SinglePass<>> reader(file);
     if (reader.errorCode != 0)
-        return false;
+        return _loadFailed(failure, 0, _systemReason("cannot read"));
 
     db.minLength = std::numeric_limits<std::uint32_t>::max();
     db.maxLength = 0;
     kavel::String<char> name;
     kavel::String<char> sequence;
     while (!kavel::atEnd(reader)) {
+        std::uint64_t const line = std::uint64_t(entryCount(db)) + 1;
         clear(name);
         clear(sequence);
         for (;;) {
-            if (kavel::atEnd(reader))
-                return false;
-            char const c = kavel::value(reader);
-            if (c == ',')
-                break;
-            if (c == '\n' || c == '\r')
-                return false;
-            appendValue(name, c);
-            kavel::goNext(reader);
             if (reader.errorCode != 0)
-                return false;
+                return _loadFailed(failure, line, _systemReason("read error"));
+            if (kavel::atEnd(reader) || kavel::value(reader) == '\n' || kavel::value(reader) == '\r')
+                return _loadFailed(failure, line, "a line without a comma");
+            if (kavel::value(reader) == ',')
+                break;
+            appendValue(name, kavel::value(reader));
+            kavel::goNext(reader);
         }
         kavel::goNext(reader);
-        if (kavel::readLine(sequence, reader) != 0 || !_appendEntry(db, name, sequence))
-            return false;
+        int const ended = kavel::readLine(sequence, reader);
+        if (ended == kavel::RECORD_READER_NO_LINE_END_ && reader.errorCode == 0)
+            return _loadFailed(failure, line, "no line end after the last record");
+        if (ended != 0)
+            return _loadFailed(failure, line, _systemReason("read error"));
+        if (!_appendEntry(db, name, sequence))
+            return _loadFailed(failure, line, "too many symbols: a database holds fewer than 2^32");
     }
     std::uint32_t const entries = entryCount(db);
     db.avgLength = entries == 0 ? 0 : static_cast<std::uint32_t>(length(db.text.concat) / entries);
+    if (entries == 0)
+        db.minLength = 0; // the shortest of no entries
     return true;
+}
+
+template <typename TText, typename TSpec>
+bool load(Db<TText, TSpec> &db, kavel::String<char> &fileName) {
+    LoadFailure ignored;
+    return load(db, fileName, ignored);
 }
 
 #endif

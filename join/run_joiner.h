@@ -7,7 +7,7 @@
 // Each strategy's header supplies, for its DbFinder: the constructor from the database and the
 // writer; _indexDatabase (finder, db, options) and _prepareJoin (finder, db), the timed indexing and
 // preparation steps; execute (finder), the join; and, when it has no verifier, its own
-// _printFilterCounters (finder). _checkLimits (db, index) refuses what the index cannot hold.
+// _printFilterCounters (finder). _checkLimits (db, index, path) refuses what the index cannot hold.
 
 #include "db.h"
 #include "db_finder.h"
@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <iostream>
+#include <string>
 
 inline double sysTime() {
     timespec now;
@@ -48,12 +49,14 @@ int runJoiner(Options &options, TText const &, TIndex const &index, TSpec) {
 
     std::cout << "Loading database:\t\t\t" << std::flush;
     double start = sysTime();
-    if (!load(db, options.databaseFile)) {
+    LoadFailure failure;
+    if (!load(db, options.databaseFile, failure)) {
         std::cerr << "Error while loading database" << std::endl;
+        printLoadFailure(std::cerr, kavel::toCString(options.databaseFile), failure);
         return 1;
     }
     double end = sysTime();
-    if (!_checkLimits(db, index))
+    if (!_checkLimits(db, index, kavel::toCString(options.databaseFile)))
         return 1;
     std::cout << end - start << " sec" << std::endl;
     std::cout << "Database entries:\t\t\t" << entryCount(db) << std::endl;
@@ -66,8 +69,12 @@ int runJoiner(Options &options, TText const &, TIndex const &index, TSpec) {
     end = sysTime();
     std::cout << "Indexing time:\t\t\t\t" << std::flush << end - start << " sec" << std::endl;
 
-    if (!open(writer, options.outputFile)) {
+    std::string const refusal = resultPathRefusal(kavel::toCString(options.outputFile),
+                                                  kavel::toCString(options.databaseFile));
+    if (!refusal.empty() || !open(writer, options.outputFile)) {
         std::cerr << "Error while opening results file" << std::endl;
+        if (!refusal.empty())
+            std::cerr << refusal << std::endl;
         return 1;
     }
 
@@ -83,12 +90,11 @@ int runJoiner(Options &options, TText const &, TIndex const &index, TSpec) {
     std::cout << "Join time:\t\t\t\t" << std::flush << end - start << " sec" << std::endl;
 
     _printFilterCounters(finder);
-    bool const closed = close(writer);
-    std::cout << "Results:\t\t\t\t" << writer.results << std::endl;
-    if (!closed) {
-        std::cerr << "Error while closing results file" << std::endl;
+    if (!close(writer)) {
+        reportResultsLost(writer.target);
         return 1;
     }
+    std::cout << "Results:\t\t\t\t" << writer.results << std::endl;
     return 0;
 }
 

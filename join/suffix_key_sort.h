@@ -52,9 +52,12 @@ public:
         return key;
     }
 
+    // The window may lie past the suffix's end, even past the text's (or the text may have no storage at
+    // all), so its address is computed as a number: a prefetch never faults, pointer arithmetic could.
     template <typename TSAValue>
     void prefetch(TSAValue const &pos) const {
-        __builtin_prefetch(view.start(pos) + from);
+        auto const address = reinterpret_cast<std::uintptr_t>(view.start(pos)) + from * sizeof(TValue);
+        __builtin_prefetch(reinterpret_cast<void const *>(address));
     }
 
 private:

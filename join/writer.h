@@ -2,9 +2,12 @@
 #define JOIN_WRITER_H
 
 // The result file: one line per record, the two entry names joined by ':'. Accepted pairs arrive
-// from every thread of a join; closing the writer appends every entry paired with itself.
+// from every thread of a join; closing the writer appends every entry paired with itself. A write that
+// fails (a full disk, a reader that quit) ends the run at once with status 1: the records could not all
+// be delivered, and the join's remaining work would be for nothing.
 
 #include "db.h"
+#include "result_file.h"
 
 #include <kavel/basic/basic_tag.h>
 #include <kavel/sequence/segment.h>
@@ -28,18 +31,37 @@ struct Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> {
     TDb *query; // the same database; kept for symmetry with the verifier
     kavel::Stream<kavel::FileStream<kavel::File<kavel::Async<>>, char>> stream;
     std::atomic<std::uint64_t> results{0}; // records written, self pairs included
+    ResultFile target;
 
     explicit Writer(TDb &db) : text(&db), query(&db) {}
+    Writer(Writer const &) = delete;
+    Writer &operator=(Writer const &) = delete;
+
+    // A result that was never finished is not left behind.
+    ~Writer() {
+        kavel::close(stream);
+        discardResult(target);
+    }
 };
 
 using NameInfix_ = kavel::Segment<kavel::String<char> const, kavel::InfixSegment>;
 
-// Creates or truncates the result file (read and write, create: mode 7). The file layer reports a
-// failure on standard error.
+// Opens the result file for writing; a failure is reported on standard error.
 template <typename TText, typename TDbSpec>
 bool open(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> &writer,
           kavel::String<char> &fileName) {
-    return kavel::open(writer.stream, kavel::toCString(fileName), 7);
+    return openResult(writer.stream, writer.target, kavel::toCString(fileName));
+}
+
+// Called after records were written: ends the run when the stream could not write them.
+template <typename TWriter>
+void _checkDelivered(TWriter &writer) {
+    if (writer.stream.error == 0)
+        return;
+    writer.target.error = writer.stream.error;
+    reportResultsLost(writer.target);
+    discardResult(writer.target);
+    ::_exit(1); // other threads are still joining: no destructor may run under them
 }
 
 // One record; the caller holds the critical section.
@@ -66,6 +88,7 @@ void _write(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> &w
     auto const &ids = writer.text->ids;
     _writeRecord(writer.stream, ids[i], ids[j]);
     _writeRecord(writer.stream, ids[j], ids[i]);
+    _checkDelivered(writer);
 }
 
 // Accepted pairs (i, j), each in both orders, written in one pass through the critical section: a
@@ -76,14 +99,17 @@ void _writePairs(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_
     writer.results.fetch_add(2 * count, std::memory_order_relaxed);
     auto const &ids = writer.text->ids;
 #pragma omp critical(_morvelatch_writeRecord)
-    for (std::size_t p = 0; p < count; ++p) {
-        _putRecord(writer.stream, ids[pairs[p].first], ids[pairs[p].second]);
-        _putRecord(writer.stream, ids[pairs[p].second], ids[pairs[p].first]);
+    {
+        for (std::size_t p = 0; p < count; ++p) {
+            _putRecord(writer.stream, ids[pairs[p].first], ids[pairs[p].second]);
+            _putRecord(writer.stream, ids[pairs[p].second], ids[pairs[p].first]);
+        }
+        _checkDelivered(writer);
     }
 }
 
-// Writes every entry with itself in database order, then closes the file: false when the file
-// could not be closed cleanly.
+// Writes every entry with itself in database order, closes the file and makes it the result: false,
+// with target.error set and nothing left under the result name, when the records did not all reach it.
 template <typename TText, typename TDbSpec>
 bool close(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> &writer) {
     std::uint32_t const n = entryCount(*writer.text);
@@ -91,7 +117,12 @@ bool close(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> &wr
     for (std::uint32_t b = 0; b < n; ++b)
         _writeRecord(writer.stream, ids[b], ids[b]);
     writer.results.fetch_add(n, std::memory_order_relaxed);
-    return kavel::close(writer.stream) != 0;
+    if (kavel::close(writer.stream) == 0) {
+        writer.target.error = writer.stream.error != 0 ? writer.stream.error : errno;
+        discardResult(writer.target);
+        return false;
+    }
+    return finishResult(writer.target);
 }
 
 #endif

@@ -277,7 +277,7 @@ struct FatalCase {
 TEST_F(PageTest, FailuresAreFatal) {
     FatalCase const cases[] = {
         {"pop on an empty chain", [](PageTest &) { PageChain<Frame>().pop(); },
-         "file/file_page:1061 FAILED!  \\(pop\\(\\) was called on an empty PageChain.\\)"},
+         "file/file_page:[0-9]+ FAILED!  \\(pop\\(\\) was called on an empty PageChain.\\)"},
         {"read start refused",
          [](PageTest &t) {
              FakeAio aio;
@@ -287,7 +287,7 @@ TEST_F(PageTest, FailuresAreFatal) {
              frame.pageNumber = 0;
              kavel::readPage(frame, t.file);
          },
-         "file/file_page:555 FAILED!  \\(READING operation could not be initiated: \"Function not "
+         "file/file_page:[0-9]+ FAILED!  \\(READING operation could not be initiated: \"Function not "
          "implemented\"\\)"},
         {"short synchronous read",
          [](PageTest &t) {
@@ -297,7 +297,7 @@ TEST_F(PageTest, FailuresAreFatal) {
              frame.pageNumber = 5;
              kavel::readPage(frame, t.file);
          },
-         "file/file_page:700 FAILED!  \\(READY operation could not be initiated: \"[^\"]*\"\\)"},
+         "file/file_page:[0-9]+ FAILED!  \\(READY operation could not be initiated: \"[^\"]*\"\\)"},
         {"write start refused",
          [](PageTest &t) {
              FakeAio aio;
@@ -306,7 +306,7 @@ TEST_F(PageTest, FailuresAreFatal) {
              t.fill(frame, 0);
              kavel::writePage(frame, 0, t.file);
          },
-         "file/file_page:678 FAILED!  \\(WRITING operation could not be initiated: \"Function not "
+         "file/file_page:[0-9]+ FAILED!  \\(WRITING operation could not be initiated: \"Function not "
          "implemented\"\\)"},
         {"short synchronous write",
          [](PageTest &t) {
@@ -316,7 +316,7 @@ TEST_F(PageTest, FailuresAreFatal) {
              t.file.descriptor = ::open(t.dir.path("f").c_str(), O_RDONLY);
              kavel::writeLastPage(frame, 0, t.file);
          },
-         "file/file_page:722 FAILED!  \\(READY operation could not be initiated: \"Bad file descriptor\"\\)"},
+         "file/file_page:[0-9]+ FAILED!  \\(READY operation could not be initiated: \"Bad file descriptor\"\\)"},
         {"failed write wait",
          [](PageTest &t) {
              FakeAio aio;
@@ -327,7 +327,7 @@ TEST_F(PageTest, FailuresAreFatal) {
              kavel::waitFor(frame);
          },
          "Asynchronous I/O operation failed \\(waitFor\\): \"Success\"\n(.*\n){6}"
-         "file/file_page:740 FAILED!  \\(WRITING operation could not be completed: \"[^\"]*\"\\)"},
+         "file/file_page:[0-9]+ FAILED!  \\(WRITING operation could not be completed: \"[^\"]*\"\\)"},
         {"failed poll in getReadyPage",
          [](PageTest &t) {
              FakeAio aio;
@@ -341,7 +341,7 @@ TEST_F(PageTest, FailuresAreFatal) {
              aio.finishAll();
              chain.getReadyPage();
          },
-         "file/file_page:764 FAILED!  \\(READING operation could not be completed: \"[^\"]*\"\\)"},
+         "file/file_page:[0-9]+ FAILED!  \\(READING operation could not be completed: \"[^\"]*\"\\)"},
     };
     for (FatalCase const &c : cases) {
         SCOPED_TRACE(c.label);

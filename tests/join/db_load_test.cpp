@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,7 @@ TEST(Load, Table) {
         std::uint32_t minLength, avgLength, maxLength;
     };
     Case const cases[] = {
-        {"empty file", Alphabet::Dna, "", true, {}, 4294967295u, 0, 0},
+        {"empty file", Alphabet::Dna, "", true, {}, 0, 0, 0},
         {"no final line end", Alphabet::Dna, "a,ACGT", false, {}, 0, 0, 0},
         {"final line end", Alphabet::Dna, "a,ACGT\n", true, {{"a", std::string("\0\1\2\3", 4)}}, 4, 4, 4},
         {"trailing empty line", Alphabet::Dna, "a,ACGT\n\n", false, {}, 0, 0, 0},
@@ -117,10 +118,43 @@ TEST(Load, Table) {
     }
 }
 
-TEST(Load, UnreadableFilesFail) {
+LoadFailure failureOf(std::string const &path) {
+    Db<GeoText> db;
+    kavel::String<char> name(path.c_str());
+    LoadFailure failure;
+    EXPECT_FALSE(load(db, name, failure));
+    return failure;
+}
+
+// Each failure names the line it stands on, where one applies, and what is wrong.
+TEST(Load, FailuresSayWhereAndWhy) {
     TempDir dir;
-    EXPECT_FALSE(loadFrom<DnaText>(dir.dir()).ok);
-    EXPECT_FALSE(loadFrom<GeoText>(dir.path("missing.csv")).ok);
+    struct Case {
+        char const *what;
+        std::string contents; // written to db.csv; none: the path below is read as it is
+        std::string path;
+        std::uint64_t line;
+        std::string cause;
+    };
+    Case const cases[] = {
+        {"missing file", "", dir.path("missing.csv"), 0, "cannot open: No such file or directory"},
+        {"directory", "", dir.dir(), 0, "cannot read: Is a directory"},
+        {"no final line end", "a,ACGT\nb,AC", dir.path("db.csv"), 2, "no line end after the last record"},
+        {"trailing empty line", "a,ACGT\n\n", dir.path("db.csv"), 2, "a line without a comma"},
+        {"line without a comma", "a,x\r\nb,y\nx\ny,ACGT\n", dir.path("db.csv"), 3, "a line without a comma"},
+        {"end inside a name", "a,b\nname", dir.path("db.csv"), 2, "a line without a comma"},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir.path("db.csv"), c.contents);
+        LoadFailure const failure = failureOf(c.path);
+        EXPECT_EQ(failure.line, c.line);
+        EXPECT_EQ(failure.cause, c.cause);
+    }
+    std::ostringstream line;
+    printLoadFailure(line, "db.csv", {3, "a line without a comma"});
+    printLoadFailure(line, "none.csv", {0, "cannot open: No such file or directory"});
+    EXPECT_EQ(line.str(), "db.csv:3: a line without a comma\nnone.csv: cannot open: No such file or directory\n");
 }
 
 // Many records across many read blocks, with every kind of line end.

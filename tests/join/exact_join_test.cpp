@@ -129,7 +129,8 @@ TEST(ExactJoin, EntryLengthLimit) {
             auto const outcome = support::runJoin(request);
             if (entryLength == 256) {
                 EXPECT_EQ(outcome.status, 1);
-                EXPECT_EQ(outcome.err, "Database strings are too long\n");
+                EXPECT_EQ(outcome.err, "Database strings are too long\n" + dir.path("db.csv") +
+                                           ":1: an entry of 256 symbols; the index holds at most 255\n");
                 EXPECT_EQ(outcome.out, "Loading database:\t\t\t");
             } else {
                 EXPECT_EQ(outcome.status, 0);

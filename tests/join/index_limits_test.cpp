@@ -9,7 +9,7 @@ namespace {
 template <typename TIndexSpec>
 std::string refusal(Db<GeoText> const &db) {
     testing::internal::CaptureStderr();
-    bool const fits = _checkLimits(db, kavel::Index<GeoText, kavel::IndexSa<TIndexSpec>>());
+    bool const fits = _checkLimits(db, kavel::Index<GeoText, kavel::IndexSa<TIndexSpec>>(), "db.csv");
     std::string const message = testing::internal::GetCapturedStderr();
     EXPECT_EQ(fits, message.empty());
     return message;
@@ -40,7 +40,7 @@ TEST(IndexLimits, Boundaries) {
         EXPECT_EQ(refusal<kavel::Tag<kavel::SmallDb_>>(db), c.smallDb);
         EXPECT_EQ(refusal<kavel::Tag<kavel::HugeDb_>>(db), c.hugeDb);
         testing::internal::CaptureStderr();
-        EXPECT_TRUE(_checkLimits(db, kavel::Nothing()));
+        EXPECT_TRUE(_checkLimits(db, kavel::Nothing(), "db.csv"));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
 }

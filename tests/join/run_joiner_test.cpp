@@ -39,7 +39,7 @@ TEST(RunJoiner, EmptyDatabaseIsNoFailure) {
     auto const outcome = support::runJoin({dir.path("db.csv"), "geo", dir.path("out.txt"), 2, 1, true});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_NE(
-        outcome.out.find("Database entries:\t\t\t0\nMin length:\t\t\t\t4294967295\nAvg length:\t\t\t\t0\n"
+        outcome.out.find("Database entries:\t\t\t0\nMin length:\t\t\t\t0\nAvg length:\t\t\t\t0\n"
                          "Max length:\t\t\t\t0\n"),
         std::string::npos)
         << outcome.out;
@@ -65,11 +65,11 @@ TEST(RunJoiner, Failures) {
         {"missing database",
          {dir.path("none.csv"), "dna", dir.path("out.txt"), 1, 1, true},
          "Loading database:\t\t\t",
-         "Error while loading database\n"},
+         "Error while loading database\n" + dir.path("none.csv") + ": cannot open: No such file or directory\n"},
         {"directory as database",
          {dir.dir(), "dna", dir.path("out.txt"), 1, 1, true},
          "Loading database:\t\t\t",
-         "Error while loading database\n"},
+         "Error while loading database\n" + dir.dir() + ": cannot read: Is a directory\n"},
         {"directory as result file",
          {dir.path("db.csv"), "dna", dir.dir(), 1, 1, true},
          header,
@@ -82,8 +82,8 @@ TEST(RunJoiner, Failures) {
         {"result file on a full device",
          {dir.path("db.csv"), "dna", "/dev/full", 1, 1, true},
          header + "Preparation time:\t\t\t" + TIME + "Join time:\t\t\t\t" + TIME +
-             "Length filter:\t\t\t\t0\nVerifications:\t\t\t\t0\nResults:\t\t\t\t1\n",
-         "Error while closing results file\n"},
+             "Length filter:\t\t\t\t0\nVerifications:\t\t\t\t0\n",
+         "Error while writing results file\n/dev/full: No space left on device\n"},
         {"input type in upper case", {dir.path("db.csv"), "DNA", dir.path("out.txt"), 1, 1, true}, "", ""},
         {"input type with a trailing blank",
          {dir.path("db.csv"), "geo ", dir.path("out.txt"), 1, 1, true},

@@ -10,8 +10,10 @@
 #include <fcntl.h>
 #include <fstream>
 #include <pty.h>
+#include <csignal>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -48,30 +50,55 @@ inline int exitStatus(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Runs the tool in the directory dir; its standard output and error go to files there.
-inline ToolRun runTool(std::vector<std::string> const &args, std::string const &dir) {
-    std::string const outPath = dir + "/.stdout";
-    std::string const errPath = dir + "/.stderr";
+// What the child arranges before it becomes the tool: a descriptor that becomes its descriptor 3, and a
+// limit on the size of the files it writes (writes beyond it fail with EFBIG, as on a full disk).
+struct ChildSetup {
+    int fd3 = -1;
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+};
+
+inline std::string stdoutPath(std::string const &dir) {
+    return dir + "/.stdout";
+}
+inline std::string stderrPath(std::string const &dir) {
+    return dir + "/.stderr";
+}
+
+// Starts the tool in the directory dir; its standard output and error go to files there.
+inline pid_t startTool(std::vector<std::string> const &args, std::string const &dir, ChildSetup const &setup = {}) {
+    std::string const outPath = stdoutPath(dir);
+    std::string const errPath = stderrPath(dir);
     std::vector<char *> argv = toolArgv(args);
+    rlimit const limit{setup.fileSizeLimit, setup.fileSizeLimit};
     pid_t const child = fork();
     if (child == 0) {
         int const out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int const err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (chdir(dir.c_str()) != 0 || out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 ||
-            dup2(err, STDERR_FILENO) < 0)
+            dup2(err, STDERR_FILENO) < 0 || (setup.fd3 != -1 && dup2(setup.fd3, 3) < 0) ||
+            signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0)
             _exit(127);
         execv(argv[0], argv.data());
         _exit(127);
     }
-    if (child < 0) {
+    if (child < 0)
         ADD_FAILURE() << "fork failed";
+    return child;
+}
+
+// Waits for a tool started in dir and collects what it printed.
+inline ToolRun finishTool(pid_t child, std::string const &dir) {
+    if (child < 0)
         return {-1, "", ""};
-    }
     int const status = exitStatus(child);
-    ToolRun run{status, readWhole(outPath), readWhole(errPath)};
-    unlink(outPath.c_str());
-    unlink(errPath.c_str());
+    ToolRun run{status, readWhole(stdoutPath(dir)), readWhole(stderrPath(dir))};
+    unlink(stdoutPath(dir).c_str());
+    unlink(stderrPath(dir).c_str());
     return run;
+}
+
+inline ToolRun runTool(std::vector<std::string> const &args, std::string const &dir, ChildSetup const &setup = {}) {
+    return finishTool(startTool(args, dir, setup), dir);
 }
 
 // Runs the tool with a pseudo-terminal of the given width as standard output and error; returns what the

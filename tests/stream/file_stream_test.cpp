@@ -285,7 +285,7 @@ TEST_F(FileStreamPages, InconsistentFramesAreFatal) {
             bool inProgress = false;
             kavel::tryFetchBuffer(stream, frame, inProgress, false);
         },
-        "stream/file_stream:761 FAILED!  \\(PageFrame has inconsistent state.\\)");
+        "stream/file_stream:[0-9]+ FAILED!  \\(PageFrame has inconsistent state.\\)");
     EXPECT_DEATH(
         {
             Stream::TFrame frame;
@@ -293,7 +293,7 @@ TEST_F(FileStreamPages, InconsistentFramesAreFatal) {
             bool inProgress = false;
             kavel::tryReleaseBuffer(stream, frame, inProgress, false);
         },
-        "stream/file_stream:840 FAILED!  \\(PageFrame has inconsistent state.\\)");
+        "stream/file_stream:[0-9]+ FAILED!  \\(PageFrame has inconsistent state.\\)");
 }
 
 TEST(FileStream, RecordsFromEightThreads) {

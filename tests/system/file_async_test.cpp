@@ -157,7 +157,7 @@ TEST_F(AsyncRequest, FailedFallbackIsFatal) {
             reopen(O_RDONLY);
             kavel::asyncWriteAt(file, values, 3, 5, request);
         },
-        "system/file_async:857 FAILED!  \\(writeAt\\([0-9]+, -?[0-9]+, 3, 5\\) failed: \"Bad file "
+        "system/file_async:[0-9]+ FAILED!  \\(writeAt\\([0-9]+, -?[0-9]+, 3, 5\\) failed: \"Bad file "
         "descriptor\"\\)");
     EXPECT_DEATH(
         {
@@ -166,7 +166,7 @@ TEST_F(AsyncRequest, FailedFallbackIsFatal) {
             reopen(O_WRONLY);
             kavel::asyncReadAt(file, values, 2, 9, request);
         },
-        "system/file_async:810 FAILED!  \\(readAt\\([0-9]+, -?[0-9]+, 2, 9\\) failed: \"Bad file "
+        "system/file_async:[0-9]+ FAILED!  \\(readAt\\([0-9]+, -?[0-9]+, 2, 9\\) failed: \"Bad file "
         "descriptor\"\\)");
 }
 

@@ -57,13 +57,6 @@ template <typename TValue>
 using AsyncPageFrame = Buffer<TValue, PageFrame<File<Async<>>, Dynamic>>;
 
 constexpr char const *FILE_PAGE_MODULE_ = "file/file_page";
-constexpr int FILE_PAGE_READ_START_LINE_ = 555;
-constexpr int FILE_PAGE_WRITE_START_LINE_ = 678;
-constexpr int FILE_PAGE_READ_SYNC_LINE_ = 700;
-constexpr int FILE_PAGE_WRITE_SYNC_LINE_ = 722;
-constexpr int FILE_PAGE_WAIT_LINE_ = 740;
-constexpr int FILE_PAGE_POLL_LINE_ = 764;
-constexpr int FILE_PAGE_POP_LINE_ = 1061;
 
 template <typename TValue>
 [[noreturn]] void _pageTransferFailed(int line, char const *operation, AsyncPageFrame<TValue> const &frame) {
@@ -109,13 +102,13 @@ bool readPage(AsyncPageFrame<TValue> &frame, File<Async<>> &file) {
     if (length == frame.capacity) {
         frame.status = PageFrameStatus::READING;
         if (!asyncReadAt(file, frame.begin, length, position, frame.request))
-            _pageStartFailed(FILE_PAGE_READ_START_LINE_, frame);
+            _pageStartFailed(__LINE__, frame);
         return true;
     }
     frame.status = PageFrameStatus::READY;
     file.seek(position * static_cast<int64_t>(sizeof(TValue)), SEEK_SET);
     if (file.read(frame.begin, _lengthBytes(frame)) != static_cast<int64_t>(_lengthBytes(frame)))
-        _pageStartFailed(FILE_PAGE_READ_SYNC_LINE_, frame);
+        _pageStartFailed(__LINE__, frame);
     return true;
 }
 
@@ -125,7 +118,7 @@ bool writePage(AsyncPageFrame<TValue> &frame, int pageNumber, File<Async<>> &fil
     frame.status = PageFrameStatus::WRITING;
     if (!asyncWriteAt(file, frame.begin, static_cast<uint64_t>(frame.end - frame.begin),
                       _pagePosition(frame, pageNumber), frame.request))
-        _pageStartFailed(FILE_PAGE_WRITE_START_LINE_, frame);
+        _pageStartFailed(__LINE__, frame);
     return true;
 }
 
@@ -133,10 +126,9 @@ bool writePage(AsyncPageFrame<TValue> &frame, int pageNumber, File<Async<>> &fil
 template <typename TValue>
 bool writeLastPage(AsyncPageFrame<TValue> &frame, int pageNumber, File<Async<>> &file) {
     _makeReady(frame);
-    file.seek(_pagePosition(frame, pageNumber) * static_cast<int64_t>(sizeof(TValue)), SEEK_SET);
-    if (::write(file.descriptor, frame.begin, _lengthBytes(frame)) !=
-        static_cast<ssize_t>(_lengthBytes(frame)))
-        _pageStartFailed(FILE_PAGE_WRITE_SYNC_LINE_, frame);
+    if (!file.writeAll(frame.begin, _lengthBytes(frame),
+                       _pagePosition(frame, pageNumber) * static_cast<int64_t>(sizeof(TValue))))
+        _pageStartFailed(__LINE__, frame);
     return true;
 }
 
@@ -146,7 +138,7 @@ bool waitFor(AsyncPageFrame<TValue> &frame) {
     if (frame.status == PageFrameStatus::READY)
         return true;
     if (!waitFor(frame.request))
-        _pageWaitFailed(FILE_PAGE_WAIT_LINE_, frame);
+        _pageWaitFailed(__LINE__, frame);
     _makeReady(frame);
     return true;
 }
@@ -159,7 +151,7 @@ bool waitFor(AsyncPageFrame<TValue> &frame, int timeoutMs, bool &inProgress) {
         return true;
     if (frame.request.aio_nbytes != 0) {
         if (!waitFor(frame.request, timeoutMs, inProgress))
-            _pageWaitFailed(FILE_PAGE_POLL_LINE_, frame);
+            _pageWaitFailed(__LINE__, frame);
         if (inProgress)
             return true;
     }
@@ -234,7 +226,7 @@ struct PageChain {
     // Removes the oldest frame; the caller owns it afterwards.
     TFrame *pop() {
         if (first == nullptr) {
-            ClassTest::forceFail(FILE_PAGE_MODULE_, FILE_PAGE_POP_LINE_,
+            ClassTest::forceFail(FILE_PAGE_MODULE_, __LINE__,
                                  "pop() was called on an empty PageChain.");
             ClassTest::fail();
         }

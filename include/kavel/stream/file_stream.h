@@ -6,11 +6,17 @@
 // is written at close. With a readable mode, prepared pages that exist in the file are read first
 // (read-ahead). Never more than two frames exist; frames and their page memory are recycled until close.
 //
+// A page write that fails or comes up short (a full disk, a pipe whose reader has quit) is no fatal error:
+// the stream keeps the system's reason in error, drops every later page and reports the failure at close,
+// so that its owner can say what happened and clean up. A file that cannot seek is written in order, at
+// once, page by page.
+//
 // Chains: readAheadChain holds frames prepared for the following pages, in page order; writeBehindChain
 // holds frames whose page is still being written, oldest first. The stream moves frames between them
 // itself; their frame limits stay 0.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,9 +35,6 @@ class Stream;
 
 constexpr uint64_t FILE_STREAM_PAGE_SIZE_ = 4194304;
 constexpr char const *FILE_STREAM_MODULE_ = "stream/file_stream";
-constexpr int FILE_STREAM_ALLOC_LINE_ = 556;
-constexpr int FILE_STREAM_FETCH_STATE_LINE_ = 761;
-constexpr int FILE_STREAM_RELEASE_STATE_LINE_ = 840;
 
 template <>
 class Stream<FileStream<File<Async<>>, char>> {
@@ -51,6 +54,7 @@ public:
     char *position = nullptr; // where the next byte goes
     char *pageEnd = nullptr;
     int mode = 0;
+    int error = 0; // errno of the first failed write; 0 while every page written has reached the file
 
     Stream() = default;
     Stream(Stream const &) = delete;
@@ -84,6 +88,7 @@ inline void _resetState(FileStreamChar_ &stream, int mode) {
     stream.readPending = stream.writePending = false;
     stream.lastPageNumber = -1;
     stream.mode = mode;
+    stream.error = 0;
 }
 
 // The size of an open file, taken by three seeks that leave its position where it was.
@@ -98,7 +103,7 @@ inline bool open(FileStreamChar_ &stream, char const *name, int mode) {
     _resetState(stream, mode);
     if (!stream.file.open(name, mode))
         return false;
-    stream.fileSize = _fileSize(stream.file);
+    stream.fileSize = stream.file.sequential ? 0 : _fileSize(stream.file);
     auto const pageSize = static_cast<int64_t>(FILE_STREAM_PAGE_SIZE_);
     stream.lastPageNumber = stream.fileSize > 0 ? static_cast<int>((stream.fileSize - 1) / pageSize) : -1;
     return true;
@@ -111,7 +116,7 @@ inline void _prepareFrame(FileStreamChar_ &stream, FileStreamChar_::TFrame &fram
     if (frame.begin == nullptr) {
         frame.begin = static_cast<char *>(valloc(FILE_STREAM_PAGE_SIZE_));
         if (frame.begin == nullptr) {
-            ClassTest::forceFail(FILE_STREAM_MODULE_, FILE_STREAM_ALLOC_LINE_,
+            ClassTest::forceFail(FILE_STREAM_MODULE_, __LINE__,
                                  "ERROR: Could not allocate page of size %u.",
                                  static_cast<unsigned>(FILE_STREAM_PAGE_SIZE_));
             ClassTest::fail();
@@ -132,8 +137,58 @@ inline void _prepareFrame(FileStreamChar_ &stream, FileStreamChar_::TFrame &fram
     }
 }
 
-// Waits for the frame's transfer, or only polls it without wait; true while it is still running. A frame
-// whose transfer is over is READY and clean.
+// Opens the stream for writing on a new file named after pathTemplate (its last six characters, XXXXXX,
+// are replaced in place; the name stays). False with errno set when it cannot be created.
+inline bool openTemp(FileStreamChar_ &stream, char *pathTemplate) {
+    _resetState(stream, FileOpenMode_::write | FileOpenMode_::create);
+    return stream.file.openNamedTemp(pathTemplate);
+}
+
+inline void _writeFailed(FileStreamChar_ &stream, int error) {
+    if (stream.error == 0)
+        stream.error = error;
+}
+
+// Writes the frame's data from byte done on at once; once a write has failed, pages are dropped.
+inline void _writeRest(FileStreamChar_ &stream, FileStreamChar_::TFrame &frame, uint64_t done) {
+    auto const bytes = static_cast<uint64_t>(frame.end - frame.begin);
+    if (stream.error == 0 &&
+        !stream.file.writeAll(frame.begin + done, bytes - done, _pagePosition(frame, frame.pageNumber) + done))
+        _writeFailed(stream, errno);
+    _makeReady(frame);
+}
+
+// Writes the frame's data as its page: a full page of a file that can seek asynchronously (WRITING), any
+// other at once (READY).
+inline void _writeFrame(FileStreamChar_ &stream, FileStreamChar_::TFrame &frame) {
+    auto const bytes = static_cast<uint64_t>(frame.end - frame.begin);
+    if (stream.error == 0 && bytes == frame.capacity && !stream.file.sequential) {
+        frame.status = PageFrameStatus::WRITING;
+        if (asyncWriteAt(stream.file, frame.begin, bytes, _pagePosition(frame, frame.pageNumber), frame.request))
+            return;
+        _writeFailed(stream, errno);
+    }
+    _writeRest(stream, frame, 0);
+}
+
+// Polls a page write, or waits for it; true while it runs. A write that came up short is finished at once,
+// which also gives the system's reason when the rest cannot be written either.
+inline bool _writeRunning(FileStreamChar_ &stream, FileStreamChar_::TFrame &frame, bool wait) {
+    int64_t done = 0;
+    if (!requestFinished(frame.request, wait, done))
+        return true;
+    auto const bytes = static_cast<int64_t>(frame.request.aio_nbytes);
+    frame.request.aio_nbytes = 0;
+    if (done < 0)
+        _writeFailed(stream, errno);
+    else if (done < bytes)
+        _writeRest(stream, frame, static_cast<uint64_t>(done));
+    _makeReady(frame);
+    return false;
+}
+
+// Waits for the frame's read, or only polls it without wait; true while it is still running. A frame
+// whose read is over is READY and clean.
 inline bool _transferRunning(FileStreamChar_::TFrame &frame, bool wait) {
     bool running = false;
     if (wait)
@@ -160,7 +215,7 @@ inline bool tryFetchBuffer(FileStreamChar_ &stream, FileStreamChar_::TFrame &fra
     case PageFrameStatus::READY:
         break;
     default:
-        _inconsistentFrame(FILE_STREAM_FETCH_STATE_LINE_);
+        _inconsistentFrame(__LINE__);
     }
     if (_writable(stream))
         frame.end = frame.begin + frame.capacity;
@@ -170,7 +225,7 @@ inline bool tryFetchBuffer(FileStreamChar_ &stream, FileStreamChar_::TFrame &fra
 
 // Finishes the page a frame holds and leaves the frame UNUSED. In a writable stream a READY frame's data
 // (up to position when that is inside the page) is written: a full page asynchronously, a shorter one at
-// once. Without wait a write still running leaves inProgress true.
+// once. Without wait a write still running leaves inProgress true. A failed write only sets error.
 inline bool tryReleaseBuffer(FileStreamChar_ &stream, FileStreamChar_::TFrame &frame, bool &inProgress,
                              bool wait) {
     inProgress = true;
@@ -179,14 +234,11 @@ inline bool tryReleaseBuffer(FileStreamChar_ &stream, FileStreamChar_::TFrame &f
     if (frame.status == PageFrameStatus::POSTPROCESSED && _writable(stream)) {
         if (stream.position != stream.pageEnd)
             frame.end = stream.position;
-        if (static_cast<uint64_t>(frame.end - frame.begin) == frame.capacity)
-            writePage(frame, frame.pageNumber, stream.file);
-        else
-            writeLastPage(frame, frame.pageNumber, stream.file);
+        _writeFrame(stream, frame);
     }
     switch (frame.status) {
     case PageFrameStatus::WRITING:
-        if (_transferRunning(frame, wait))
+        if (_writeRunning(stream, frame, wait))
             return true;
         break;
     case PageFrameStatus::POSTPROCESSING:
@@ -196,7 +248,7 @@ inline bool tryReleaseBuffer(FileStreamChar_ &stream, FileStreamChar_::TFrame &f
     case PageFrameStatus::UNUSED:
         break;
     default:
-        _inconsistentFrame(FILE_STREAM_RELEASE_STATE_LINE_);
+        _inconsistentFrame(__LINE__);
     }
     frame.status = PageFrameStatus::UNUSED;
     inProgress = false;
@@ -211,7 +263,7 @@ inline bool FileStreamChar_::_injectUnusedBuffer(TFrame &frame) {
     if (frame.status == PageFrameStatus::READING)
         waitFor(frame, 0, pending);
     if (!pending && frame.status != PageFrameStatus::READY)
-        _inconsistentFrame(FILE_STREAM_FETCH_STATE_LINE_);
+        _inconsistentFrame(__LINE__);
     if (!pending && _writable(*this))
         frame.end = frame.begin + frame.capacity;
     readAheadChain._append(frame);
@@ -281,41 +333,19 @@ inline void _deleteFrame(FileStreamChar_::TFrame *frame) {
     delete frame;
 }
 
-// Close's release of a frame, with waiting: as tryReleaseBuffer, except that a write that fails (a full
-// disk) returns false instead of ending the process, so that the close can report it.
-inline bool _releaseAtClose(FileStreamChar_ &stream, FileStreamChar_::TFrame &frame) {
-    if (frame.status == PageFrameStatus::READY && _writable(stream)) {
-        if (stream.position != stream.pageEnd)
-            frame.end = stream.position;
-        auto const bytes = static_cast<uint64_t>(frame.end - frame.begin);
-        if (bytes != frame.capacity) {
-            frame.status = PageFrameStatus::UNUSED;
-            return ::pwrite64(stream.file.descriptor, frame.begin, bytes,
-                              _pagePosition(frame, frame.pageNumber)) == static_cast<ssize_t>(bytes);
-        }
-        writePage(frame, frame.pageNumber, stream.file);
-    }
-    if (frame.status == PageFrameStatus::WRITING) {
-        frame.status = PageFrameStatus::UNUSED;
-        return waitFor(frame.request);
-    }
-    bool inProgress = false;
-    return tryReleaseBuffer(stream, frame, inProgress, true);
-}
-
 // Writes what is buffered, waits for every write and for reads still in flight, frees the frames and
-// closes the file. 1 on success (also when the stream was not open), 0 when buffered data could not be
-// written or the file's close failed.
+// closes the file. 1 on success (also when the stream was not open), 0 when a page could not be written
+// (error says why) or the file's close failed.
 inline int close(FileStreamChar_ &stream) {
     if (stream.file.descriptor == -1)
         return 1;
-    bool written = true;
+    bool inProgress = false;
     if (stream.current != nullptr) {
-        written = _releaseAtClose(stream, *stream.current);
+        tryReleaseBuffer(stream, *stream.current, inProgress, true);
         _deleteFrame(stream.current);
     }
     while (stream.writeBehindChain.first != nullptr) {
-        written = _releaseAtClose(stream, *stream.writeBehindChain.first) && written;
+        tryReleaseBuffer(stream, *stream.writeBehindChain.first, inProgress, true);
         _deleteFrame(stream.writeBehindChain.pop());
     }
     while (stream.readAheadChain.first != nullptr) {
@@ -325,7 +355,10 @@ inline int close(FileStreamChar_ &stream) {
             waitFor(frame.request);
         _deleteFrame(stream.readAheadChain.pop());
     }
+    bool const written = stream.error == 0;
+    int const error = stream.error;
     _resetState(stream, 0);
+    stream.error = error; // the owner may still ask why
     return stream.file.close() && written ? 1 : 0;
 }
 

@@ -20,8 +20,6 @@
 namespace kavel {
 
 constexpr char const *FILE_ASYNC_MODULE_ = "system/file_async";
-constexpr int FILE_ASYNC_READ_FAILED_LINE_ = 810;
-constexpr int FILE_ASYNC_WRITE_FAILED_LINE_ = 857;
 
 // Fills the request afresh and hands it to start; true when it was queued or has no bytes. On a refusal
 // the request is left without bytes and errno tells why.
@@ -59,9 +57,8 @@ bool asyncWriteAt(File<Async<>> &file, TValue const *values, uint64_t count, int
         return true;
     if (errno != EAGAIN)
         return false;
-    file.seek(offset, SEEK_SET);
-    if (::write(file.descriptor, values, bytes) != static_cast<ssize_t>(bytes))
-        _transferFailed(FILE_ASYNC_WRITE_FAILED_LINE_, "writeAt", file, values, count, position);
+    if (!file.writeAll(values, bytes, offset))
+        _transferFailed(__LINE__, "writeAt", file, values, count, position);
     return true;
 }
 
@@ -76,7 +73,7 @@ bool asyncReadAt(File<Async<>> &file, TValue *values, uint64_t count, int64_t po
         return false;
     file.seek(offset, SEEK_SET);
     if (file.read(values, bytes) != static_cast<int64_t>(bytes))
-        _transferFailed(FILE_ASYNC_READ_FAILED_LINE_, "readAt", file, values, count, position);
+        _transferFailed(__LINE__, "readAt", file, values, count, position);
     return true;
 }
 
@@ -108,6 +105,25 @@ inline bool waitFor(aiocb64 &request) {
               << std::endl;
     _printRequest(std::cerr, request);
     return false;
+}
+
+// Polls the request, or with wait blocks until it has finished; false while it runs. A finished request
+// leaves done at the bytes it transferred, or at -1 with errno set to its error.
+inline bool requestFinished(aiocb64 &request, bool wait, int64_t &done) {
+    done = 0;
+    if (request.aio_nbytes == 0)
+        return true;
+    aiocb64 const *const list[1] = {&request};
+    int error = 0;
+    while ((error = aioCalls.error(&request)) == EINPROGRESS) {
+        if (!wait)
+            return false;
+        aioCalls.suspend(list, 1, nullptr);
+    }
+    done = aioCalls.result(&request);
+    if (done < 0)
+        errno = error;
+    return true;
 }
 
 // Polls the request, after waiting for at most timeoutMs when that is not 0. True while it runs

@@ -54,13 +54,16 @@ template <>
 class File<Sync<>> {
 public:
     int descriptor = -1;
+    bool sequential = false; // a pipe, FIFO or terminal: no positions, bytes go in the order written
 
     virtual ~File() = default;
 
     virtual bool open(char const *name, int mode) {
         descriptor = ::open64(name, _openFlags(mode), 0666);
-        if (descriptor != -1)
+        if (descriptor != -1) {
+            sequential = ::lseek64(descriptor, 0, SEEK_CUR) < 0 && errno == ESPIPE;
             return true;
+        }
         int const error = errno;
         if (!(mode & FileOpenMode_::quiet))
             std::cerr << "Open failed on file " << name << ": \"" << std::strerror(error) << '"' << std::endl;
@@ -84,6 +87,27 @@ public:
     // One read call: a short count is returned as it is.
     int64_t read(void *buffer, uint64_t bytes) const { return ::read(descriptor, buffer, bytes); }
 
+    // Writes all bytes at byte offset offset (in order, ignoring offset, on a sequential file), resuming
+    // after short counts and interruptions. False with errno set when the system refused the rest.
+    bool writeAll(void const *buffer, uint64_t bytes, int64_t offset) const {
+        auto const *from = static_cast<char const *>(buffer);
+        while (bytes != 0) {
+            ssize_t const written = sequential ? ::write(descriptor, from, bytes)
+                                               : ::pwrite64(descriptor, from, bytes, offset);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                if (written == 0)
+                    errno = EIO; // no progress and no reason: never report a short write as success
+                return false;
+            }
+            from += written;
+            offset += written;
+            bytes -= static_cast<uint64_t>(written);
+        }
+        return true;
+    }
+
     // Leaves this file open on a new file without a name, in TMPDIR, else TMP, else /tmp; the variables
     // count only when the real and effective ids agree. The descriptor is the one mkstemp returns, already
     // read-write and exclusive, and the name is unlinked at once: reopening it would leave a window in
@@ -103,6 +127,7 @@ public:
 
         mode_t const previousMask = ::umask(077);
         descriptor = ::mkstemp64(toCString(path));
+        sequential = false;
         int const error = errno;
         if (descriptor != -1)
             ::unlink(toCString(path));
@@ -113,6 +138,15 @@ public:
             std::cerr << "Couldn't create temporary file " << path << ". (" << std::strerror(error) << ")"
                       << std::endl;
         return false;
+    }
+
+    // Leaves this file open on a new file named after pathTemplate, whose last six characters, XXXXXX, are
+    // replaced in place. The name stays, for the caller to rename or unlink; read-write, exclusive,
+    // permissions 0600. False with errno set when it cannot be created.
+    bool openNamedTemp(char *pathTemplate) {
+        descriptor = ::mkstemp64(pathTemplate);
+        sequential = false;
+        return descriptor != -1;
     }
 
 protected:
@@ -144,6 +178,12 @@ public:
 
     bool openTemp(int mode) {
         bool const opened = File<Sync<>>::openTemp(mode);
+        asyncDescriptor = descriptor;
+        return opened;
+    }
+
+    bool openNamedTemp(char *pathTemplate) {
+        bool const opened = File<Sync<>>::openNamedTemp(pathTemplate);
         asyncDescriptor = descriptor;
         return opened;
     }

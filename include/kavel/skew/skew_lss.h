@@ -29,8 +29,9 @@ struct ContextLss_<int> {
     int r = 0;        // input symbols combined into one by transform
     int h = 0;        // every group is sorted on its first h symbols
 
-    // Sorts the suffixes of x[0, n), all symbols in [l, k - 1]; x and p hold n + 1 cells. Afterwards p is
-    // the suffix array including the empty suffix (p[0] = n) and x[i] the rank of suffix i.
+    // Sorts the suffixes of x[0, n), all symbols in [l, k - 1] with 0 < k - l < 2^31 - 1 (so that the
+    // alphabet size transform answers fits in an int); x and p hold n + 1 cells. Afterwards p is the
+    // suffix array including the empty suffix (p[0] = n) and x[i] the rank of suffix i.
     void suffix_sort(int *x, int *p, int n, int k, int l) {
         V = x;
         I = p;

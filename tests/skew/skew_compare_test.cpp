@@ -2,8 +2,10 @@
 // hold: a strict weak order that agrees with a key computed from the record's fields, 0 only where naming
 // must merge, and the worked cases.
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
+#include <type_traits>
 #include <utility>
 #include <vector>
 

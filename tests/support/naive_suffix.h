@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <ostream>
 #include <random>
 #include <vector>
@@ -74,6 +75,41 @@ inline std::vector<Symbols> sortedSuffixes(Text const &text, std::vector<Pos> co
         out.push_back(prefix(suffix(text, p), maxDepth));
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// The start positions of the suffixes of one sequence in suffix order, by a plain sort of the suffixes.
+inline std::vector<unsigned> suffixArray(Symbols const &s) {
+    std::vector<unsigned> sa(s.size());
+    std::iota(sa.begin(), sa.end(), 0u);
+    std::sort(sa.begin(), sa.end(), [&s](unsigned a, unsigned b) {
+        return std::lexicographical_compare(s.begin() + a, s.end(), s.begin() + b, s.end());
+    });
+    return sa;
+}
+
+// Checks in linear time that sa lists the suffixes of s in suffix order, for inputs whose long common
+// prefixes make the plain sort too slow: sa must be a permutation, and each suffix must come before its
+// successor by its first symbol, or by an equal first symbol and the order of the two suffixes one
+// position further (the empty suffix being the smallest of all).
+inline bool isSuffixArray(Symbols const &s, std::vector<unsigned> const &sa) {
+    std::size_t const n = s.size();
+    if (sa.size() != n)
+        return false;
+    std::vector<std::size_t> rank(n + 1, 0); // rank[n]: the empty suffix
+    std::vector<bool> seen(n, false);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (sa[i] >= n || seen[sa[i]])
+            return false;
+        seen[sa[i]] = true;
+        rank[sa[i]] = i + 1;
+    }
+    for (std::size_t i = 1; i < n; ++i) {
+        unsigned const a = sa[i - 1];
+        unsigned const b = sa[i];
+        if (s[a] > s[b] || (s[a] == s[b] && rank[a + 1] > rank[b + 1]))
+            return false;
+    }
+    return true;
 }
 
 // One node of the trie of a sorted list of strings: the strings [begin, end) share the node's label;

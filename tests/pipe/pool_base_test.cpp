@@ -31,20 +31,34 @@ kavel::PoolParameters converted() {
 
 kavel::PoolParameters convertedFor(uint64_t bytes) {
     switch (bytes) {
-    case 8: return converted<8>();
-    case 9: return converted<9>();
-    case 11: return converted<11>();
-    case 12: return converted<12>();
-    case 16: return converted<16>();
-    case 18: return converted<18>();
-    case 19: return converted<19>();
-    case 20: return converted<20>();
-    case 21: return converted<21>();
-    case 22: return converted<22>();
-    case 23: return converted<23>();
-    case 32: return converted<32>();
-    case 36: return converted<36>();
-    default: return converted<40>();
+    case 8:
+        return converted<8>();
+    case 9:
+        return converted<9>();
+    case 11:
+        return converted<11>();
+    case 12:
+        return converted<12>();
+    case 16:
+        return converted<16>();
+    case 18:
+        return converted<18>();
+    case 19:
+        return converted<19>();
+    case 20:
+        return converted<20>();
+    case 21:
+        return converted<21>();
+    case 22:
+        return converted<22>();
+    case 23:
+        return converted<23>();
+    case 32:
+        return converted<32>();
+    case 36:
+        return converted<36>();
+    default:
+        return converted<40>();
     }
 }
 
@@ -52,11 +66,11 @@ kavel::PoolParameters convertedFor(uint64_t bytes) {
 // 16,384 values.
 TEST(PoolParameters, ConvertsTheDefaultsForEveryRecordSize) {
     Conversion const table[] = {
-        {8, 50331648, 4194304, 8388608},   {9, 44739243, 3735552, 7456541},   {11, 36604835, 3063808, 6100806},
-        {12, 33554432, 2801664, 5592406},  {16, 25165824, 2097152, 4194304},  {18, 22369622, 1867776, 3728271},
-        {19, 21192273, 1769472, 3532046},  {20, 20132660, 1687552, 3355444},  {21, 19173962, 1605632, 3195661},
-        {22, 18302418, 1540096, 3050403},  {23, 17506661, 1474560, 2917777},  {32, 12582912, 1048576, 2097152},
-        {36, 11184811, 933888, 1864136},   {40, 10066330, 851968, 1677722},
+        {8, 50331648, 4194304, 8388608},  {9, 44739243, 3735552, 7456541},  {11, 36604835, 3063808, 6100806},
+        {12, 33554432, 2801664, 5592406}, {16, 25165824, 2097152, 4194304}, {18, 22369622, 1867776, 3728271},
+        {19, 21192273, 1769472, 3532046}, {20, 20132660, 1687552, 3355444}, {21, 19173962, 1605632, 3195661},
+        {22, 18302418, 1540096, 3050403}, {23, 17506661, 1474560, 2917777}, {32, 12582912, 1048576, 2097152},
+        {36, 11184811, 933888, 1864136},  {40, 10066330, 851968, 1677722},
     };
     for (Conversion const &row : table) {
         SCOPED_TRACE(std::to_string(row.valueBytes) + "-byte values");
@@ -118,7 +132,8 @@ TEST(Pool, CountsPagesInSixtyFourBits) {
 
 std::string linkOf(int descriptor) {
     char target[4096] = {};
-    ssize_t const n = ::readlink(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), target, sizeof target - 1);
+    ssize_t const n =
+        ::readlink(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), target, sizeof target - 1);
     return n < 0 ? std::string() : std::string(target, static_cast<std::size_t>(n));
 }
 

@@ -39,7 +39,8 @@ struct Distribution {
 };
 
 template <typename TSize>
-std::vector<uint64_t> distribute(TSize size, uint64_t pageSize, uint64_t clusterBufferSize, std::string &errors) {
+std::vector<uint64_t> distribute(TSize size, uint64_t pageSize, uint64_t clusterBufferSize,
+                                 std::string &errors) {
     Buffer<uint32_t, Tag<Simple_>> buffer;
     std::vector<uint64_t> lengths;
     testing::internal::CaptureStderr();
@@ -66,7 +67,11 @@ TEST(EquiDistantDistribution, CutsTheClusterBufferIntoSlices) {
     Distribution const table[] = {
         {100, 30, 1000, {30, 30, 30, 10}, ""},
         {100, 30, 10, {2, 3, 2, 3}, ""},
-        {100, 30, 3, {1, 1, 1, 1}, "equiDistantDistribution: clusterBufferSize is too small -> raised to 4\n"},
+        {100,
+         30,
+         3,
+         {1, 1, 1, 1},
+         "equiDistantDistribution: clusterBufferSize is too small -> raised to 4\n"},
         {90, 30, 7, {2, 2, 3}, ""},
         {65, 30, 20, {7, 8, 5}, ""},
         {5, 30, 20, {5}, ""},
@@ -128,8 +133,9 @@ TEST(ReadBucket, FillsAPageSliceBySlice) {
 
 // The first insertion makes room for 32 entries; the 33rd grows the storage to 33 + 16.
 TEST(MergeHeap, GrowsItsStorageGenerously) {
-    using Heap = kavel::PriorityType<Bucket, kavel::MergeStreamComparer<uint32_t, KeyCompare<uint32_t, false>>,
-                                     kavel::PriorityHeap>;
+    using Heap =
+        kavel::PriorityType<Bucket, kavel::MergeStreamComparer<uint32_t, KeyCompare<uint32_t, false>>,
+                            kavel::PriorityHeap>;
     Heap heap;
     std::vector<uint32_t> values(33);
     for (uint32_t i = 0; i < 33; ++i) {

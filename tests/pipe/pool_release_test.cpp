@@ -145,7 +145,8 @@ TEST(PoolReleaseDeathTest, FailedOrShortTransfersAreFatal) {
              pool.beginWrite();
              pushAll(pool, values);
          },
-         "file/file_page:678 FAILED!  \\(WRITING operation could not be initiated: \"Input/output error\"\\)"},
+         "file/file_page:[0-9]+ FAILED!  \\(WRITING operation could not be initiated: \"Input/output "
+         "error\"\\)"},
         {"page write short",
          [&] {
              FakeAio aio;
@@ -153,7 +154,8 @@ TEST(PoolReleaseDeathTest, FailedOrShortTransfersAreFatal) {
              SorterPool pool(TINY);
              writeAll(pool, values);
          },
-         "file/file_page:740 FAILED!  \\(WRITING operation could not be completed: \"Input/output error\"\\)"},
+         "file/file_page:[0-9]+ FAILED!  \\(WRITING operation could not be completed: \"Input/output "
+         "error\"\\)"},
         {"short last page write failed",
          [&] {
              SorterPool pool(tinyParameters(2, 8, 16));
@@ -163,7 +165,7 @@ TEST(PoolReleaseDeathTest, FailedOrShortTransfersAreFatal) {
              pushAll(pool, std::vector<Record>(values.begin(), values.begin() + 5));
              pool.endWrite();
          },
-         "file/file_page:722 FAILED!  \\(READY operation could not be initiated: \"Bad file descriptor\"\\)"},
+         "file/file_page:[0-9]+ FAILED!  \\(READY operation could not be initiated: \"Bad file descriptor\"\\)"},
         {"page read failed",
          [&] {
              SorterPool pool(TINY);
@@ -171,7 +173,8 @@ TEST(PoolReleaseDeathTest, FailedOrShortTransfersAreFatal) {
              reopen(pool, O_WRONLY);
              pool.beginRead();
          },
-         "pipe/pool_merge:[0-9]+ FAILED!  \\(Reading [0-9]+ values of page 0 at value 0 could not be completed: "
+         "pipe/pool_merge:[0-9]+ FAILED!  \\(Reading [0-9]+ values of page 0 at value 0 could not be "
+         "completed: "
          "\"Bad file descriptor\"\\)"},
         {"page read short",
          [&] {

@@ -81,8 +81,8 @@ TEST(SorterPool, WritesEachPageAsASortedRun) {
     std::vector<unsigned> seconds;
     for (Record const &record : file)
         seconds.push_back(record.second);
-    EXPECT_EQ(seconds, (std::vector<unsigned>{7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 19, 18, 17,
-                                              16}));
+    EXPECT_EQ(seconds,
+              (std::vector<unsigned>{7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 19, 18, 17, 16}));
 }
 
 // A new pass ends the open one: an unfinished file-mode write still reaches the file.

@@ -66,8 +66,8 @@ using SorterCases = testing::Types<
     Case<Pair<unsigned, Words<3>, Pack>, unsigned, false>>;
 
 // Parameters in values, not bytes.
-inline kavel::PoolParameters tinyParameters(uint64_t memoryLimit, uint64_t pageSize, uint64_t clusterBufferSize,
-                                            uint64_t writeBackFrames = 4) {
+inline kavel::PoolParameters tinyParameters(uint64_t memoryLimit, uint64_t pageSize,
+                                            uint64_t clusterBufferSize, uint64_t writeBackFrames = 4) {
     kavel::PoolParameters parameters;
     parameters.memoryLimit = memoryLimit;
     parameters.pageSize = pageSize;

@@ -58,27 +58,37 @@ private:
     TPage page_; // stays empty
 };
 
-// The page handler of the pool's mode.
+// The members of a multiplex: the one of the pool's mode exists, built with the multiplex.
 template <typename TMemory, typename TFile>
-class BufferHandler<Bundle2<TMemory, TFile>, Tag<MultiplexSpec_>> {
-public:
-    using TPage = typename TMemory::TPage;
-
+class Multiplex_ {
+protected:
     template <typename TPool>
-    explicit BufferHandler(TPool &pool) {
+    explicit Multiplex_(TPool &pool) {
         if (pool._inMemory())
             memory_ = std::make_unique<TMemory>(pool);
         else
             file_ = std::make_unique<TFile>(pool);
     }
 
+    std::unique_ptr<TMemory> memory_;
+    std::unique_ptr<TFile> file_;
+};
+
+// The page handler of the pool's mode.
+template <typename TMemory, typename TFile>
+class BufferHandler<Bundle2<TMemory, TFile>, Tag<MultiplexSpec_>> : Multiplex_<TMemory, TFile> {
+    using Multiplex_<TMemory, TFile>::memory_;
+    using Multiplex_<TMemory, TFile>::file_;
+
+public:
+    using TPage = typename TMemory::TPage;
+
+    template <typename TPool>
+    explicit BufferHandler(TPool &pool) : Multiplex_<TMemory, TFile>(pool) {}
+
     TPage first() { return memory_ ? memory_->first() : file_->first(); }
     TPage next() { return memory_ ? memory_->next() : file_->next(); }
     void end() { memory_ ? memory_->end() : file_->end(); }
-
-private:
-    std::unique_ptr<TMemory> memory_;
-    std::unique_ptr<TFile> file_;
 };
 
 // Values at a cursor in the current page; at the end of a page the page handler takes it back and hands
@@ -128,15 +138,13 @@ private:
 
 // The value handler of the pool's mode.
 template <typename TMemory, typename TFile>
-class Handler<Bundle2<TMemory, TFile>, Tag<MultiplexSpec_>> {
+class Handler<Bundle2<TMemory, TFile>, Tag<MultiplexSpec_>> : Multiplex_<TMemory, TFile> {
+    using Multiplex_<TMemory, TFile>::memory_;
+    using Multiplex_<TMemory, TFile>::file_;
+
 public:
     template <typename TPool>
-    explicit Handler(TPool &pool) {
-        if (pool._inMemory())
-            memory_ = std::make_unique<TMemory>(pool);
-        else
-            file_ = std::make_unique<TFile>(pool);
-    }
+    explicit Handler(TPool &pool) : Multiplex_<TMemory, TFile>(pool) {}
 
     bool begin() { return memory_ ? memory_->begin() : file_->begin(); }
 
@@ -149,10 +157,6 @@ public:
     void pop() { memory_ ? memory_->pop() : file_->pop(); }
     bool eof() const { return memory_ ? memory_->eof() : file_->eof(); }
     void end() { memory_ ? memory_->end() : file_->end(); }
-
-private:
-    std::unique_ptr<TMemory> memory_;
-    std::unique_ptr<TFile> file_;
 };
 
 } // namespace kavel

@@ -122,7 +122,8 @@ unsigned readBucket(PageBucket<TValue> &bucket, int pageNo, unsigned long pageSi
     uint64_t const bytes = n * sizeof(TValue);
     file.seek(static_cast<int64_t>(position * sizeof(TValue)), SEEK_SET);
     if (!_transferred(file.read(bucket.begin, bytes), bytes))
-        KAVEL_FAIL("pipe/pool_merge", "Reading %lu values of page %d at value %lu could not be completed: \"%s\"",
+        KAVEL_FAIL("pipe/pool_merge",
+                   "Reading %lu values of page %d at value %lu could not be completed: \"%s\"",
                    static_cast<unsigned long>(n), pageNo, static_cast<unsigned long>(position),
                    std::strerror(errno));
     bucket.cur = bucket.begin;
@@ -138,7 +139,8 @@ unsigned readBucket(PageBucket<TValue> &bucket, int pageNo, unsigned long pageSi
 // no page is shorter than its slice, so each first fill reads a whole slice. False when there are no pages.
 template <typename TValue, typename TSize, typename TReader, typename TFunctor>
 bool equiDistantDistribution(Buffer<TValue, Tag<Simple_>> &buffer, unsigned long clusterBufferSize,
-                             TReader const &, TSize size, unsigned long pageSize, TFunctor const &insertBucket) {
+                             TReader const &, TSize size, unsigned long pageSize,
+                             TFunctor const &insertBucket) {
     uint64_t const size64 = size;
     uint64_t const pages = size64 / pageSize + (size64 % pageSize != 0);
     if (pages == 0) {

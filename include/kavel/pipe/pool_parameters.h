@@ -9,12 +9,12 @@
 namespace kavel {
 
 struct PoolParameters {
-    uint64_t memoryLimit = 0x18000000;       // largest pool kept in memory
-    uint64_t pageSize = 0x2000000;           // values per page of the temporary file
-    uint64_t clusterBufferSize = 0x4000000;  // the sorter's merge buffer
-    uint64_t readAheadFrames = 4;            // page frames of a read-ahead reader
-    uint64_t writeBackFrames = 4;            // page frames of a write-back writer
-    bool sizesInBytes = true;                // the first three fields are bytes, not values
+    uint64_t memoryLimit = 0x18000000;      // largest pool kept in memory
+    uint64_t pageSize = 0x2000000;          // values per page of the temporary file
+    uint64_t clusterBufferSize = 0x4000000; // the sorter's merge buffer
+    uint64_t readAheadFrames = 4;           // page frames of a read-ahead reader
+    uint64_t writeBackFrames = 4;           // page frames of a write-back writer
+    bool sizesInBytes = true;               // the first three fields are bytes, not values
 
     // Turns the three byte sizes into value counts, rounding up; pages become a multiple of alignment
     // values. The pointer only selects the value type.

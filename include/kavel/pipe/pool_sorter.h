@@ -50,8 +50,8 @@ struct PoolHandlers_<Pool<TValue, SorterSpec<TConfig>>> {
     using TWriter = Handler<
         BufferHandler<Bundle2<TMemory, BufferHandler<TPool, Tag<WriteFileSpec_>>>, Tag<MultiplexSpec_>>,
         AdapterSpec>;
-    using TReader =
-        Handler<Bundle2<Handler<TMemory, AdapterSpec>, Handler<TPool, Tag<ReadSorterSpec_>>>, Tag<MultiplexSpec_>>;
+    using TReader = Handler<Bundle2<Handler<TMemory, AdapterSpec>, Handler<TPool, Tag<ReadSorterSpec_>>>,
+                            Tag<MultiplexSpec_>>;
 };
 
 // Sorts [first, last) by the pool's comparator, on the OpenMP threads.

@@ -49,10 +49,9 @@ public:
 
     void end() {
         _sortAndWrite(*chain_.last);
-        for (TFrame *frame = chain_.first; frame != nullptr; frame = frame->next) {
-            waitFor(*frame);
+        chain_.waitForAll();
+        for (TFrame *frame = chain_.first; frame != nullptr; frame = frame->next)
             _freePage(*frame);
-        }
         if (pool_.file.descriptor != pool_.file.asyncDescriptor)
             ::fdatasync(pool_.file.descriptor);
     }

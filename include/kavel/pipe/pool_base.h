@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <memory>
 
-#include <kavel/pipe/pool_handler.h>
 #include <kavel/pipe/pool_parameters.h>
 #include <kavel/sequence/string_base.h>
 #include <kavel/system/system_file.h>

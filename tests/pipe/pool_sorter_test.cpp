@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -59,6 +60,39 @@ std::vector<Record> descending(unsigned n) {
     for (unsigned i = 0; i < n; ++i)
         values.emplace_back(__builtin_bswap32((n - i) << 8), i); // big-endian: the key bytes lead
     return values;
+}
+
+// Random sizes, pages, cluster buffers (some smaller than the page count) and frame counts, with both
+// kinds of tie answers, against the oracle.
+TEST(SorterPool, ReadsBackInOrderForRandomLayouts) {
+    unsigned const seed = 20261217;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 40; ++round) {
+        std::size_t const size = 1 + rng() % 2000;
+        uint64_t const pageSize = 1 + rng() % 300;
+        uint64_t const clusterBufferSize = 1 + rng() % 400;
+        uint64_t const frames = 1 + rng() % 5;
+        SCOPED_TRACE("size " + std::to_string(size) + ", page " + std::to_string(pageSize) + ", cluster " +
+                     std::to_string(clusterBufferSize) + ", frames " + std::to_string(frames));
+        kavel::PoolParameters const parameters = tinyParameters(0, pageSize, clusterBufferSize, frames);
+        std::vector<Record> const input = randomRecords<Record>(size, seed + static_cast<unsigned>(round));
+        testing::internal::CaptureStderr();
+        if (round % 2 == 0) {
+            SorterPool pool(parameters);
+            writeAll(pool, input);
+            expectSorted<Compare>(input, readAll(pool));
+        } else {
+            using NeverZero = KeyCompare<Record, true>;
+            kavel::Pool<Record, kavel::SorterSpec<kavel::SorterConfigSize<NeverZero, unsigned>>> pool(
+                parameters);
+            writeAll(pool, input);
+            expectSorted<NeverZero>(input, readAll(pool));
+        }
+        std::string const errors = testing::internal::GetCapturedStderr();
+        uint64_t const pages = (size + pageSize - 1) / pageSize;
+        EXPECT_EQ(errors.empty(), clusterBufferSize >= pages) << errors;
+    }
 }
 
 TEST(SorterPool, EmptyPoolReadsAsEmptyWithoutAFile) {

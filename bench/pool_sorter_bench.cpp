@@ -1,10 +1,11 @@
 // A sorter pool with the default parameters against a plain std::sort of the same records in memory:
-// N 8-byte records (default 200M) are generated, written, sorted and read back once, in MB/s of records.
-// The pool runs in file mode (N is above its memory limit of 50,331,648 records), so its working memory
+// 200M 8-byte records are generated, written, sorted and read back once, in MB/s of records.
+// The pool runs in file mode (200M is above its memory limit of 50,331,648 records), so its working memory
 // is the write-back frames and then the cluster buffer; peak_rss_mb is the process's peak resident size
-// when the case ends. The pool case runs first, so its peak is not the array of the std::sort case.
+// when the case ends. The pool case runs first, so its peak is not the array of the std::sort case;
+// write_s is the pool's write pass (generating, page sorts, page writes), the rest of its time reading.
 //
-//   pool_sorter_bench [--benchmark_filter=...]      (N: the benchmark's argument)
+//   OMP_NUM_THREADS=4 pool_sorter_bench [--benchmark_filter=sorterPool|stdSort]
 
 #include <kavel/basic/packed_pair.h>
 #include <kavel/pipe/pool_sorter.h>
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <sys/resource.h>
 #include <vector>
@@ -58,7 +60,9 @@ void finish(benchmark::State &state, uint64_t n, uint64_t outOfOrder) {
 void sorterPoolFileMode(benchmark::State &state) {
     auto const n = static_cast<unsigned>(state.range(0));
     uint64_t outOfOrder = 0;
+    double writeSeconds = 0;
     for (auto _ : state) {
+        auto const start = std::chrono::steady_clock::now();
         SorterPool pool;
         pool.resize(n);
         pool.beginWrite();
@@ -66,6 +70,7 @@ void sorterPoolFileMode(benchmark::State &state) {
         for (unsigned i = 0; i < n; ++i)
             pool.push(records());
         pool.endWrite();
+        writeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         pool.beginRead();
         Record previous(0, 0);
         for (; !pool.eof(); pool.pop()) {
@@ -75,6 +80,7 @@ void sorterPoolFileMode(benchmark::State &state) {
         pool.endRead();
     }
     finish(state, n, outOfOrder);
+    state.counters["write_s"] = benchmark::Counter(writeSeconds, benchmark::Counter::kAvgIterations);
 }
 
 void stdSortInMemory(benchmark::State &state) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <kavel/basic/basic_exception.h>
+#include <kavel/basic/basic_tag.h>
 #include <kavel/system/file_async.h>
 
 namespace kavel {
@@ -23,6 +24,16 @@ struct PageFrame {};
 
 template <typename TValue, typename TSpec>
 struct Buffer;
+
+// A plain block of values; its owner allocates and frees it.
+struct Simple_ {};
+
+template <typename TValue>
+struct Buffer<TValue, Tag<Simple_>> {
+    TValue *begin = nullptr;
+    TValue *end = nullptr;
+    uint64_t count = 0;
+};
 
 enum class PageFrameStatus : uint32_t {
     UNUSED = 0,
@@ -107,7 +118,7 @@ bool readPage(AsyncPageFrame<TValue> &frame, File<Async<>> &file) {
     }
     frame.status = PageFrameStatus::READY;
     file.seek(position * static_cast<int64_t>(sizeof(TValue)), SEEK_SET);
-    if (file.read(frame.begin, _lengthBytes(frame)) != static_cast<int64_t>(_lengthBytes(frame)))
+    if (!_transferred(file.read(frame.begin, _lengthBytes(frame)), _lengthBytes(frame)))
         _pageStartFailed(__LINE__, frame);
     return true;
 }

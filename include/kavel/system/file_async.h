@@ -37,6 +37,16 @@ inline bool _startRequest(int (*start)(aiocb64 *), int descriptor, void *buffer,
     return false;
 }
 
+// True when a transfer moved all bytes. A short one that the system did not fail is reported as an I/O
+// error, so that a fatal report never shows a stale error text.
+inline bool _transferred(int64_t result, uint64_t bytes) {
+    if (result == static_cast<int64_t>(bytes))
+        return true;
+    if (result >= 0)
+        errno = EIO;
+    return false;
+}
+
 [[noreturn]] inline void _transferFailed(int line, char const *what, File<Async<>> const &file,
                                          void const *values, uint64_t count, int64_t position) {
     ClassTest::forceFail(FILE_ASYNC_MODULE_, line, "%s(%d, %d, %d, %d) failed: \"%s\"", what, file.descriptor,
@@ -72,7 +82,7 @@ bool asyncReadAt(File<Async<>> &file, TValue *values, uint64_t count, int64_t po
     if (errno != EAGAIN)
         return false;
     file.seek(offset, SEEK_SET);
-    if (file.read(values, bytes) != static_cast<int64_t>(bytes))
+    if (!_transferred(file.read(values, bytes), bytes))
         _transferFailed(__LINE__, "readAt", file, values, count, position);
     return true;
 }
@@ -104,6 +114,7 @@ inline bool waitFor(aiocb64 &request) {
     std::cerr << "Asynchronous I/O operation failed (waitFor): \"" << std::strerror(error) << '"'
               << std::endl;
     _printRequest(std::cerr, request);
+    errno = error != 0 ? error : EIO;
     return false;
 }
 
@@ -140,7 +151,12 @@ inline bool waitFor(aiocb64 &request, int64_t timeoutMs, bool &inProgress) {
     inProgress = aioCalls.error(&request) == EINPROGRESS;
     if (inProgress)
         return true;
-    return aioCalls.result(&request) == static_cast<ssize_t>(request.aio_nbytes);
+    int const error = aioCalls.error(&request);
+    if (error != 0) {
+        errno = error;
+        return false;
+    }
+    return _transferred(aioCalls.result(&request), request.aio_nbytes);
 }
 
 } // namespace kavel

@@ -113,16 +113,15 @@ public:
     // read-write and exclusive, and the name is unlinked at once: reopening it would leave a window in
     // which the entry of a shared directory could be swapped. Of mode only the quiet bit counts.
     bool openTemp(int mode) {
-        String<char> path;
+        char const *dir = nullptr;
         if (::getuid() == ::geteuid() && ::getgid() == ::getegid()) {
-            char const *dir = std::getenv("TMPDIR");
+            dir = std::getenv("TMPDIR");
             if (dir == nullptr)
                 dir = std::getenv("TMP");
-            if (dir != nullptr)
-                append(path, dir);
         }
-        if (empty(path))
-            append(path, "/tmp");
+        if (dir == nullptr || *dir == '\0')
+            dir = "/tmp";
+        String<char> path(dir);
         append(path, "/KVLXXXXXX");
 
         mode_t const previousMask = ::umask(077);

@@ -1,0 +1,56 @@
+#ifndef KAVEL_PIPE_POOL_FRAMES_H
+#define KAVEL_PIPE_POOL_FRAMES_H
+
+// The page frames of a pool's file handler: page memory given to a frame on first use, and the release of
+// a whole chain. The system may still own a frame's page for a transfer when its handler ends; every frame
+// is therefore brought to READY, by a poll, a cancel or a wait, before its memory is freed.
+
+#include <cstdint>
+#include <cstdlib>
+
+#include <kavel/basic/basic_exception.h>
+#include <kavel/file/file_page.h>
+
+namespace kavel {
+
+// Gives a frame without memory one page of pageSize values, page-aligned for the transfers.
+template <typename TValue>
+void _allocatePage(AsyncPageFrame<TValue> &frame, uint64_t pageSize) {
+    if (frame.begin != nullptr)
+        return;
+    frame.begin = static_cast<TValue *>(::valloc(pageSize * sizeof(TValue)));
+    if (frame.begin == nullptr)
+        KAVEL_FAIL("pipe/pool_frames", "could not allocate a page of %lu values",
+                   static_cast<unsigned long>(pageSize));
+    frame.end = frame.begin;
+    frame.capacity = pageSize;
+}
+
+template <typename TValue>
+void _freePage(AsyncPageFrame<TValue> &frame) {
+    std::free(frame.begin);
+    frame.begin = frame.end = nullptr;
+}
+
+// A finished or never started transfer leaves the frame READY at once, a failed one is fatal; a transfer
+// still running is cancelled, and when the system will not drop it, waited for until it has ended.
+template <typename TValue>
+void _cancelFrame(AsyncPageFrame<TValue> &frame, File<Async<>> &file) {
+    if (cancel(frame, file))
+        return;
+    while (aioCalls.error(&frame.request) == EINPROGRESS)
+        waitFor(frame.request);
+    _makeReady(frame);
+}
+
+template <typename TFrame>
+void _releaseFrames(PageChain<TFrame> &chain, File<Async<>> &file) {
+    for (TFrame *frame = chain.first; frame != nullptr; frame = frame->next) {
+        _cancelFrame(*frame, file);
+        _freePage(*frame);
+    }
+}
+
+} // namespace kavel
+
+#endif

@@ -1,0 +1,147 @@
+#ifndef KAVEL_TESTS_PIPE_SORTER_RECORDS_H
+#define KAVEL_TESTS_PIPE_SORTER_RECORDS_H
+
+// The record types of the sorter pools, a three-way comparator on them that has many ties, tiny pool
+// parameters, and the oracle: std::stable_sort by the same comparator, ties compared as multisets.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <kavel/basic/packed_record.h>
+#include <kavel/pipe/pool_sorter.h>
+
+namespace sorter_records {
+
+using namespace kavel::packed_record_;
+using kavel::Pack;
+using kavel::Pair;
+using kavel::Triple;
+
+// Orders records by their first three bytes. NEVER_ZERO answers 1 both ways for equal keys, as
+// comparators that never call two records equal do; otherwise equal keys compare 0.
+template <typename TValue, bool NEVER_ZERO>
+struct KeyCompare {
+    static constexpr unsigned KEY_BYTES = 3;
+
+    int operator()(TValue const &a, TValue const &b) const {
+        int const c = std::memcmp(&a, &b, KEY_BYTES);
+        return c < 0 ? -1 : c > 0 ? 1 : NEVER_ZERO ? 1 : 0;
+    }
+};
+
+template <typename TValue, typename TSize, bool NEVER_ZERO>
+struct Case {
+    using Value = TValue;
+    using Compare = KeyCompare<TValue, NEVER_ZERO>;
+    using SorterPool = kavel::Pool<TValue, kavel::SorterSpec<kavel::SorterConfigSize<Compare, TSize>>>;
+};
+
+// Every element type of the sorter pools, with the size type and the kind of comparator it has.
+using SorterCases = testing::Types<
+    Case<Triple<Pos5, Names<3>, Dna5s<6>, Pack>, unsigned long, true>,
+    Case<Triple<Pos5, Names<3>, Dna5s<4>, Pack>, unsigned long, true>,
+    Case<Triple<Pos5, Names<3>, Dna5s<5>, Pack>, unsigned long, true>,
+    Case<Triple<Pos4, Names<3>, Dna5s<6>, Pack>, unsigned long, true>,
+    Case<Triple<Pos4, Names<3>, Dna5s<4>, Pack>, unsigned long, true>,
+    Case<Triple<Pos4, Names<3>, Dna5s<5>, Pack>, unsigned long, true>,
+    Case<Triple<Pos5, Names<3>, Bytes<6>, Pack>, unsigned long, true>,
+    Case<Triple<Pos5, Names<3>, Bytes<4>, Pack>, unsigned long, true>,
+    Case<Triple<Pos5, Names<3>, Bytes<5>, Pack>, unsigned long, true>,
+    Case<Triple<Pos4, Names<3>, Bytes<6>, Pack>, unsigned long, true>,
+    Case<Triple<Pos4, Names<3>, Bytes<4>, Pack>, unsigned long, true>,
+    Case<Triple<Pos4, Names<3>, Bytes<5>, Pack>, unsigned long, true>,
+    Case<Triple<unsigned, Names<3>, Words<6>, Pack>, unsigned, true>,
+    Case<Triple<unsigned, Names<3>, Words<4>, Pack>, unsigned, true>,
+    Case<Triple<unsigned, Names<3>, Words<5>, Pack>, unsigned, true>,
+    Case<Pair<Pos5, Dna5s<7>, Pack>, unsigned, false>, Case<Pair<Pos4, Dna5s<7>, Pack>, unsigned, false>,
+    Case<Pair<Pos5, Bytes<7>, Pack>, unsigned, false>, Case<Pair<Pos4, Bytes<7>, Pack>, unsigned, false>,
+    Case<Pair<unsigned, Words<7>, Pack>, unsigned, false>,
+    Case<Triple<unsigned, Names<2>, Names<2>, Pack>, unsigned, true>,
+    Case<Pair<unsigned, Words<3>, Pack>, unsigned, false>>;
+
+// Parameters in values, not bytes.
+inline kavel::PoolParameters tinyParameters(uint64_t memoryLimit, uint64_t pageSize,
+                                            uint64_t clusterBufferSize, uint64_t writeBackFrames = 4) {
+    kavel::PoolParameters parameters;
+    parameters.memoryLimit = memoryLimit;
+    parameters.pageSize = pageSize;
+    parameters.clusterBufferSize = clusterBufferSize;
+    parameters.writeBackFrames = writeBackFrames;
+    parameters.sizesInBytes = false;
+    return parameters;
+}
+
+// Random records whose keys repeat often: the first two bytes take 4 values each.
+template <typename TValue>
+std::vector<TValue> randomRecords(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<TValue> values(n);
+    for (TValue &value : values) {
+        unsigned char bytes[sizeof(TValue)];
+        for (unsigned char &byte : bytes)
+            byte = static_cast<unsigned char>(rng());
+        bytes[0] &= 3;
+        bytes[1] &= 3;
+        std::memcpy(&value, bytes, sizeof bytes);
+    }
+    return values;
+}
+
+template <typename TValue>
+std::string bytesOf(TValue const &value) {
+    return std::string(reinterpret_cast<char const *>(&value), sizeof value);
+}
+
+template <typename TPool, typename TValue>
+void writeAll(TPool &pool, std::vector<TValue> const &values) {
+    pool.resize(values.size());
+    ASSERT_TRUE(pool.beginWrite());
+    for (TValue const &value : values)
+        pool.push(value);
+    ASSERT_TRUE(pool.endWrite());
+}
+
+template <typename TPool>
+std::vector<typename TPool::value_type> readAll(TPool &pool) {
+    std::vector<typename TPool::value_type> values;
+    EXPECT_TRUE(pool.beginRead());
+    for (; !pool.eof(); pool.pop())
+        values.push_back(pool.front());
+    EXPECT_TRUE(pool.endRead());
+    return values;
+}
+
+// The values in comparator order, checked against a stable sort of the input with the same comparator:
+// the same sequence of keys, and within each run of equal keys the same records in any order.
+template <typename TCompare, typename TValue>
+void expectSorted(std::vector<TValue> const &input, std::vector<TValue> const &output) {
+    TCompare const compare;
+    std::vector<TValue> expected = input;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](TValue const &a, TValue const &b) { return compare(a, b) < 0; });
+    ASSERT_EQ(output.size(), expected.size());
+    for (std::size_t runBegin = 0; runBegin < expected.size();) {
+        std::size_t runEnd = runBegin + 1;
+        while (runEnd < expected.size() && compare(expected[runBegin], expected[runEnd]) >= 0)
+            ++runEnd;
+        std::vector<std::string> want, got;
+        for (std::size_t i = runBegin; i < runEnd; ++i) {
+            want.push_back(bytesOf(expected[i]));
+            got.push_back(bytesOf(output[i]));
+        }
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
+        ASSERT_EQ(got, want) << "run of equal keys at " << runBegin;
+        runBegin = runEnd;
+    }
+}
+
+} // namespace sorter_records
+
+#endif

@@ -85,9 +85,12 @@ TEST(PackedRecordTest, NestedFieldsFollowWithoutGaps) {
     Tuple<unsigned, 3> names{{10, 20, 30}};
     records[1].second = names;
     records[1].first.first = 42;
-    EXPECT_EQ(getValue(records[1].second, 2), 30u);
+    // Fields are read by copy: no reference may bind to an unaligned field.
+    Tuple<unsigned, 3> const read = records[1].second;
+    auto const word = records[1].third.word;
+    EXPECT_EQ(getValue(read, 2), 30u);
     EXPECT_EQ(getFirst(records[1].first), 42u);
-    EXPECT_EQ(records[1].third.word, 0);
+    EXPECT_EQ(word, 0);
 }
 
 template <typename TRecord>

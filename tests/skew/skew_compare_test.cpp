@@ -179,7 +179,8 @@ struct ExtendTraits {
     // The first SHIFT symbols, then the first name.
     static Key key(TRecord const &r) {
         Symbols prefix = prefixOf(r.third, SHIFT);
-        prefix.push_back(r.second.values[0]);
+        unsigned const first = r.second.values[0]; // read in place: the field is unaligned
+        prefix.push_back(first);
         return {prefix, 0};
     }
     static bool mayBeZero(TRecord const &, TRecord const &) { return false; }

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 struct Join_ {};
 
@@ -53,7 +54,8 @@ bool open(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> &wri
     return openResult(writer.stream, writer.target, kavel::toCString(fileName));
 }
 
-// Called after records were written: ends the run when the stream could not write them.
+// Called inside the critical section after records were written: ends the run when the stream could not
+// write them.
 template <typename TWriter>
 void _checkDelivered(TWriter &writer) {
     if (writer.stream.error == 0)
@@ -80,17 +82,6 @@ inline void _writeRecord(kavel::Stream<kavel::FileStream<kavel::File<kavel::Asyn
     _putRecord(stream, first, second);
 }
 
-// An accepted pair, in both orders; other threads' records may fall between the two.
-template <typename TText, typename TDbSpec>
-void _write(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> &writer, std::uint32_t i,
-            std::uint32_t j) {
-    writer.results.fetch_add(2, std::memory_order_relaxed);
-    auto const &ids = writer.text->ids;
-    _writeRecord(writer.stream, ids[i], ids[j]);
-    _writeRecord(writer.stream, ids[j], ids[i]);
-    _checkDelivered(writer);
-}
-
 // Accepted pairs (i, j), each in both orders, written in one pass through the critical section: a
 // thread that has gathered many pairs takes the lock once instead of twice a pair.
 template <typename TText, typename TDbSpec, typename TPair>
@@ -106,6 +97,14 @@ void _writePairs(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_
         }
         _checkDelivered(writer);
     }
+}
+
+// An accepted pair, in both orders, both records in one pass through the critical section.
+template <typename TText, typename TDbSpec>
+void _write(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> &writer, std::uint32_t i,
+            std::uint32_t j) {
+    std::pair<std::uint32_t, std::uint32_t> const pair{i, j};
+    _writePairs(writer, &pair, 1);
 }
 
 // Writes every entry with itself in database order, closes the file and makes it the result: false,

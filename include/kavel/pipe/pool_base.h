@@ -9,7 +9,8 @@
 //
 // Calling order: resize(n); beginWrite; n pushes; endWrite; then read passes, each beginRead, front and
 // pop while not eof, endRead. Every begin and resize first ends the open pass. Nothing here checks the
-// order; counts are values, never bytes.
+// order; counts are values, never bytes. A pool is also read like a pipe: *pool is the front by value,
+// ++pool pops.
 
 #include <cstdint>
 #include <memory>
@@ -131,6 +132,12 @@ public:
     TValue const &front() const { return reader->front(); }
     void pop() { reader->pop(); }
     bool eof() const { return reader->eof(); }
+
+    TValue operator*() const { return front(); }
+    Pool &operator++() {
+        pop();
+        return *this;
+    }
 
     bool endRead() {
         if (reader) {

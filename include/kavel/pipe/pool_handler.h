@@ -34,7 +34,8 @@ class BufferHandler;
 template <typename TInput, typename TSpec>
 class Handler;
 
-// Two inputs taken together; in handler types, the memory member and the file member of a multiplex.
+// Two inputs read together (defined with the pipeline modules); in handler types only a name for the pair
+// of a multiplex's memory and file members.
 template <typename T1, typename T2>
 struct Bundle2;
 

@@ -14,12 +14,9 @@
 #include <kavel/basic/packed_pair.h>
 #include <kavel/sequence/string_base.h>
 #include <kavel/sequence/string_set.h>
+#include <kavel/skew/skew_pipe_modules.h>
 
 namespace kavel {
-
-// Selects the difference-cover construction.
-struct Skew7_ {};
-using Skew7 = Tag<Skew7_>;
 
 template <typename TSA, typename TText>
 inline void _createSuffixArrayPipelining(TSA &sa, TText const &text, Skew7 const &) {

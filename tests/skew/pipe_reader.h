@@ -1,0 +1,28 @@
+#ifndef KAVEL_TESTS_SKEW_PIPE_READER_H
+#define KAVEL_TESTS_SKEW_PIPE_READER_H
+
+// One read pass over a pipe or a pool, pulled until eof, checked against the length announced before.
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <kavel/skew/skew_pipe.h>
+
+namespace pipe_reader {
+
+template <typename TPipe>
+std::vector<kavel::PipeValue_<TPipe>> readPass(TPipe &pipe) {
+    std::vector<kavel::PipeValue_<TPipe>> values;
+    auto const n = length(pipe);
+    EXPECT_TRUE(pipe.beginRead());
+    for (; !pipe.eof(); ++pipe)
+        values.push_back(*pipe);
+    EXPECT_TRUE(pipe.endRead());
+    EXPECT_EQ(values.size(), n) << "values until eof against length";
+    return values;
+}
+
+} // namespace pipe_reader
+
+#endif

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "pipe/pool_faults.h"
 #include "pipe/sorter_records.h"
 #include "system/fake_aio.h"
 #include "system/temp_dir.h"
@@ -114,14 +115,6 @@ TEST(PoolRelease, ReportsATemporaryFileThatCannotBeCreatedAtResize) {
         << errors;
     EXPECT_EQ(pool.size, SIZE);
     EXPECT_EQ(pool.file.descriptor, -1);
-}
-
-// Replaces the pool's descriptor by one opened with flags on the same file.
-void reopen(SorterPool &pool, int flags) {
-    std::string const path = "/proc/self/fd/" + std::to_string(pool.file.descriptor);
-    int const other = ::open(path.c_str(), flags);
-    ::dup2(other, pool.file.descriptor);
-    ::close(other);
 }
 
 struct FatalCase {

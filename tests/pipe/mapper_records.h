@@ -82,6 +82,16 @@ std::vector<std::string> bySlot(std::vector<TValue> const &values, std::size_t s
     return expected;
 }
 
+// Writes the values into a pool of size slots.
+template <typename TPool, typename TValue>
+void writeSlots(TPool &pool, std::size_t size, std::vector<TValue> const &values) {
+    pool.resize(size);
+    ASSERT_TRUE(pool.beginWrite());
+    for (TValue const &value : values)
+        pool.push(value);
+    ASSERT_TRUE(pool.endWrite());
+}
+
 template <typename TPool>
 std::vector<std::string> readBytes(TPool &pool) {
     std::vector<std::string> values;

@@ -76,7 +76,7 @@ TEST(MapperPool, ReadsBackBySlotForRandomLayouts) {
         std::vector<NamePair> const input = recordsAt<NamePair>(randomSlots(size, filled, rng), rng());
         MapperPool pool(parameters);
         testing::internal::CaptureStderr();
-        sorter_records::writeAll(pool, input);
+        writeSlots(pool, size, input);
         std::string const errors = testing::internal::GetCapturedStderr();
         uint64_t const pages = kavel::_pageCount(size, pageSize);
         EXPECT_EQ(errors.empty(), clusterBufferSize >= pages) << errors;
@@ -119,11 +119,7 @@ TEST(MapperPool, HolesStaysFalseWhenEveryPageIsFull) {
     MapperPool memory(tinyParameters(100, 8, 64));
     memory.holes = true;
     std::vector<NamePair> const input = {{3, 30}};
-    sorter_records::writeAll(memory, std::vector<NamePair>());
-    memory.resize(20);
-    ASSERT_TRUE(memory.beginWrite());
-    memory.push(input[0]);
-    memory.endWrite();
+    writeSlots(memory, 20, input);
     EXPECT_TRUE(memory.holes); // memory mode leaves it alone
     EXPECT_EQ(readBytes(memory), (bySlot<NamePair, kavel::filterI1<NamePair>>(input, 20)));
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <sys/mman.h>
 
 #include <kavel/basic/basic_exception.h>
 #include <kavel/file/file_page.h>
@@ -14,11 +15,14 @@
 namespace kavel {
 
 // count values, uninitialised and page-aligned for the transfers; freed with std::free.
+// Blocks of pages are asked for huge pages: a page is permuted or sorted by random access, and with small
+// ones nearly every access would miss the TLB as well.
 template <typename TValue>
 TValue *_allocateValues(uint64_t count) {
     auto *values = static_cast<TValue *>(::valloc(count * sizeof(TValue)));
     if (values == nullptr && count != 0)
         KAVEL_FAIL("pipe/pool_frames", "could not allocate %lu values", static_cast<unsigned long>(count));
+    ::madvise(values, count * sizeof(TValue), MADV_HUGEPAGE);
     return values;
 }
 

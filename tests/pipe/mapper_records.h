@@ -32,7 +32,9 @@ struct FirstName {
     unsigned operator()(TValue const &value) const { return value.second.values[0]; }
 };
 
-inline void setSlot(NamePair &value, unsigned slot) { value.first = slot; }
+inline void setSlot(NamePair &value, unsigned slot) {
+    value.first = slot;
+}
 template <typename TValue>
 void setSlot(TValue &value, unsigned slot) {
     value.second.values[0] = slot;
@@ -45,14 +47,19 @@ struct Case {
 };
 
 // Every element type of the mapper pools with its size type, keyed as the pools of the construction are.
-using MapperCases = testing::Types<
-    Case<NamePair, kavel::filterI1<NamePair>, unsigned>,
-    Case<Triple<unsigned, Names<3>, Words<6>, Pack>, FirstName<Triple<unsigned, Names<3>, Words<6>, Pack>>, unsigned>,
-    Case<Triple<unsigned, Names<2>, Names<2>, Pack>, FirstName<Triple<unsigned, Names<2>, Names<2>, Pack>>, unsigned>,
-    Case<Triple<Pos5, Names<3>, Dna5s<6>, Pack>, FirstName<Triple<Pos5, Names<3>, Dna5s<6>, Pack>>, unsigned long>,
-    Case<Triple<Pos4, Names<3>, Dna5s<6>, Pack>, FirstName<Triple<Pos4, Names<3>, Dna5s<6>, Pack>>, unsigned long>,
-    Case<Triple<Pos5, Names<3>, Bytes<6>, Pack>, FirstName<Triple<Pos5, Names<3>, Bytes<6>, Pack>>, unsigned long>,
-    Case<Triple<Pos4, Names<3>, Bytes<6>, Pack>, FirstName<Triple<Pos4, Names<3>, Bytes<6>, Pack>>, unsigned long>>;
+using MapperCases = testing::Types<Case<NamePair, kavel::filterI1<NamePair>, unsigned>,
+                                   Case<Triple<unsigned, Names<3>, Words<6>, Pack>,
+                                        FirstName<Triple<unsigned, Names<3>, Words<6>, Pack>>, unsigned>,
+                                   Case<Triple<unsigned, Names<2>, Names<2>, Pack>,
+                                        FirstName<Triple<unsigned, Names<2>, Names<2>, Pack>>, unsigned>,
+                                   Case<Triple<Pos5, Names<3>, Dna5s<6>, Pack>,
+                                        FirstName<Triple<Pos5, Names<3>, Dna5s<6>, Pack>>, unsigned long>,
+                                   Case<Triple<Pos4, Names<3>, Dna5s<6>, Pack>,
+                                        FirstName<Triple<Pos4, Names<3>, Dna5s<6>, Pack>>, unsigned long>,
+                                   Case<Triple<Pos5, Names<3>, Bytes<6>, Pack>,
+                                        FirstName<Triple<Pos5, Names<3>, Bytes<6>, Pack>>, unsigned long>,
+                                   Case<Triple<Pos4, Names<3>, Bytes<6>, Pack>,
+                                        FirstName<Triple<Pos4, Names<3>, Bytes<6>, Pack>>, unsigned long>>;
 
 // One random record for each slot, pushed in random order.
 template <typename TValue>

@@ -27,10 +27,10 @@ Cut cutFor(uint64_t size, uint64_t pageSize, uint64_t clusterBufferSize) {
     } else {
         cut.standard = ~uint64_t(0);
         kavel::Buffer<uint64_t, kavel::Tag<kavel::Simple_>> buffer;
-        kavel::equiDistantDistribution(buffer, clusterBufferSize, 0, size, pageSize,
-                                       [&](kavel::PageBucket<uint64_t> const &bucket) {
-                                           cut.buckets.push_back(static_cast<uint64_t>(bucket.end - bucket.begin));
-                                       });
+        kavel::equiDistantDistribution(
+            buffer, clusterBufferSize, 0, size, pageSize, [&](kavel::PageBucket<uint64_t> const &bucket) {
+                cut.buckets.push_back(static_cast<uint64_t>(bucket.end - bucket.begin));
+            });
         std::free(buffer.begin);
     }
     cut.warnings = testing::internal::GetCapturedStderr();
@@ -65,11 +65,13 @@ TEST(MapperBucketCut, FollowsTheAlignedAndThePlainRule) {
          50331649,
          page,
          cluster,
-         {13, 647168, [] {
+         {13, 647168,
+          [] {
               std::vector<uint64_t> buckets(13, 647168);
               buckets.back() = 1;
               return buckets;
-          }(), ""}},
+          }(),
+          ""}},
         {"low bits exactly 2048 round down", 10000, 16384, 6144, {1, 4096, {4096}, ""}},
         {"low bits 2049 round up", 10000, 16384, 6145, {1, 8192, {8192}, ""}},
         {"q of 1,333 rounds to 0: plain, silently",

@@ -97,8 +97,7 @@ TEST(MapperPoolDeathTest, ValuesWithoutAPlaceAreFatal) {
          },
          "pipe/pool_page_reader:[0-9]+ FAILED!  \\(Slot 12 does not belong to page 0, which holds slots 0 "
          "to 7\\)"},
-        {"no frame to write back",
-         [] { MapperPool pool(tinyParameters(10, 8, 64, 0)); },
+        {"no frame to write back", [] { MapperPool pool(tinyParameters(10, 8, 64, 0)); },
          "pipe/pool_base:[0-9]+ FAILED!  \\(a pool needs at least one frame \\(readAheadFrames 4, "
          "writeBackFrames 0\\)\\)"},
         {"no frame to read ahead",

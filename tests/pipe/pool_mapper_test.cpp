@@ -56,7 +56,8 @@ TYPED_TEST(MapperPoolTest, RandomPermutationsRoundTrip) {
     }
 }
 
-using MapperPool = kavel::Pool<NamePair, kavel::MapperSpec<kavel::MapperConfigSize<kavel::filterI1<NamePair>, unsigned>>>;
+using MapperPool =
+    kavel::Pool<NamePair, kavel::MapperSpec<kavel::MapperConfigSize<kavel::filterI1<NamePair>, unsigned>>>;
 
 // Random sizes, pages, cluster buffers (some smaller than the page count, some large enough for standard
 // buckets), frame counts and read-ahead rings, with some slots left empty, against the oracle.
@@ -104,7 +105,8 @@ TEST(MapperPool, FillsPagesWithHoles) {
     std::vector<unsigned> seconds;
     for (NamePair const &value : file)
         seconds.push_back(value.second);
-    EXPECT_EQ(seconds, (std::vector<unsigned>{50, 20, 0, 60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 170, 0, 0, 0}));
+    EXPECT_EQ(seconds,
+              (std::vector<unsigned>{50, 20, 0, 60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 170, 0, 0, 0}));
     // (0, 0) equals the fill value: wherever it stands in page 0, slot 0 reads back as (0, 0).
     EXPECT_EQ(readBytes(pool), (bySlot<NamePair, kavel::filterI1<NamePair>>(input, 20)));
 }

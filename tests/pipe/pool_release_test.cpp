@@ -158,7 +158,8 @@ TEST(PoolReleaseDeathTest, FailedOrShortTransfersAreFatal) {
              pushAll(pool, std::vector<Record>(values.begin(), values.begin() + 5));
              pool.endWrite();
          },
-         "file/file_page:[0-9]+ FAILED!  \\(READY operation could not be initiated: \"Bad file descriptor\"\\)"},
+         "file/file_page:[0-9]+ FAILED!  \\(READY operation could not be initiated: \"Bad file "
+         "descriptor\"\\)"},
         {"page read failed",
          [&] {
              SorterPool pool(TINY);

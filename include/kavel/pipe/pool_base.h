@@ -74,8 +74,10 @@ public:
         bucketWriterFrames = converted.writeBackFrames;
         // Without a frame a file handler would have no memory to move a page through.
         if (readAheadFrames == 0 || writeBackFrames == 0)
-            KAVEL_FAIL("pipe/pool_base", "a pool needs at least one frame (readAheadFrames %lu, writeBackFrames %lu)",
-                       static_cast<unsigned long>(readAheadFrames), static_cast<unsigned long>(writeBackFrames));
+            KAVEL_FAIL("pipe/pool_base",
+                       "a pool needs at least one frame (readAheadFrames %lu, writeBackFrames %lu)",
+                       static_cast<unsigned long>(readAheadFrames),
+                       static_cast<unsigned long>(writeBackFrames));
     }
 
     Pool(Pool const &) = delete;

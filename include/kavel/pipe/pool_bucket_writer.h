@@ -99,13 +99,15 @@ public:
 
     bool begin() {
         reserve(buckets_, pool_.pages, Exact());
-        bucketBufferSize_ = equiDistantAlignedDistribution(pool_.size, pool_.pageSize, pool_.clusterBufferSize);
+        bucketBufferSize_ =
+            equiDistantAlignedDistribution(pool_.size, pool_.pageSize, pool_.clusterBufferSize);
         if (bucketBufferSize_ != 0) {
             _cutAligned();
             return true;
         }
         bucketBufferSize_ = PLAIN_;
-        return equiDistantDistribution(bucketMemory_, pool_.clusterBufferSize, *this, pool_.size, pool_.pageSize,
+        return equiDistantDistribution(bucketMemory_, pool_.clusterBufferSize, *this, pool_.size,
+                                       pool_.pageSize,
                                        [this](TBucket const &bucket) { appendValue(buckets_, bucket); });
     }
 

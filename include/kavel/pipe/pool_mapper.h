@@ -70,9 +70,9 @@ struct PoolHandlers_<Pool<TValue, MapperSpec<TConfig>>> {
     using TMemory = BufferHandler<TPool, Tag<MemorySpec_>>;
     using TWriter = Handler<Bundle2<Handler<TMemory, MapperMemAdapter>, Handler<TPool, MapperAsyncWriter>>,
                             Tag<MultiplexSpec_>>;
-    using TReader =
-        Handler<BufferHandler<Bundle2<TMemory, BufferHandler<TPool, Tag<ReadFileSpec_>>>, Tag<MultiplexSpec_>>,
-                AdapterSpec>;
+    using TReader = Handler<
+        BufferHandler<Bundle2<TMemory, BufferHandler<TPool, Tag<ReadFileSpec_>>>, Tag<MultiplexSpec_>>,
+        AdapterSpec>;
 };
 
 } // namespace kavel

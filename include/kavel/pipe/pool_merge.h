@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iostream>
 #include <cstdlib>
+#include <iostream>
 
 #include <kavel/basic/basic_exception.h>
 #include <kavel/file/file_page.h>

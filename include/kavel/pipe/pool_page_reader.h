@@ -38,9 +38,10 @@ Buffer<TValue, Tag<Simple_>> processBuffer(AsyncPageFrame<TValue> &frame, TReade
     auto const target = [&](TValue const &value) {
         uint64_t const slot = pool.functor(value);
         if (slot - firstSlot >= n)
-            KAVEL_FAIL(POOL_PAGE_READER_MODULE_, "Slot %lu does not belong to page %d, which holds slots %lu to %lu",
-                       static_cast<unsigned long>(slot), frame.pageNumber, static_cast<unsigned long>(firstSlot),
-                       static_cast<unsigned long>(firstSlot + n - 1));
+            KAVEL_FAIL(POOL_PAGE_READER_MODULE_,
+                       "Slot %lu does not belong to page %d, which holds slots %lu to %lu",
+                       static_cast<unsigned long>(slot), frame.pageNumber,
+                       static_cast<unsigned long>(firstSlot), static_cast<unsigned long>(firstSlot + n - 1));
         return slot - firstSlot;
     };
     for (uint64_t x = 0; x < n; ++x) {

@@ -1,7 +1,9 @@
-// The pull protocol of the simple modules, over strings and sorter pools in memory and file mode: what
+// The pull protocol of the simple modules, over strings, sorter and mapper pools in memory and file mode: what
 // each yields, that length agrees with eof, that passes repeat, and that a pipe copied into a pool reads
 // back.
 
+#include <kavel/pipe/pool_map_functors.h>
+#include <kavel/pipe/pool_mapper.h>
 #include <kavel/skew/skew_pipe.h>
 #include <kavel/skew/skew_pipe_counter.h>
 #include <kavel/skew/skew_pipe_filter.h>
@@ -150,6 +152,34 @@ TEST(Pipe, AssignOfAnEmptyPipeEmptiesASorterPool) {
     EXPECT_TRUE(kavel::assign(pool, source));
     EXPECT_EQ(length(pool), 0u);
     EXPECT_TRUE(readPass(pool).empty());
+}
+
+// A pipe of (slot, value) pairs scattered into a mapper pool, in memory and file mode, reads back in slot
+// order; the Filter then yields the values in that order, as naming reads the names mapper. An empty pipe
+// gives a mapper nothing to hold: the copy answers false.
+TEST(Pipe, AssignScattersAPipeIntoAMapperPool) {
+    using PairMapper =
+        kavel::Pool<NamePair, kavel::MapperSpec<kavel::MapperConfigSize<kavel::filterI1<NamePair>, unsigned>>>;
+    for (Layout const &layout : LAYOUTS) {
+        SCOPED_TRACE(layout.label);
+        kavel::String<NamePair> values;
+        for (NamePair const &pair : shuffledPairs(layout.size, 11))
+            appendValue(values, pair);
+        Pipe<kavel::String<NamePair>, kavel::Source<>> source(values);
+        PairMapper pool(layout.parameters);
+        ASSERT_TRUE(kavel::assign(pool, source));
+        EXPECT_EQ(pool.file.descriptor != -1, layout.size > layout.parameters.memoryLimit);
+        Pipe<PairMapper, kavel::Filter<kavel::filterI2<NamePair, unsigned>>> filter(pool);
+        std::vector<unsigned> expected;
+        for (unsigned i = 0; i < layout.size; ++i)
+            expected.push_back(7 * i + 3);
+        for (int pass = 0; pass < 2; ++pass)
+            EXPECT_EQ(readPass(filter), expected);
+    }
+    kavel::String<NamePair> none;
+    Pipe<kavel::String<NamePair>, kavel::Source<>> empty(none);
+    PairMapper pool(tinyParameters(10, 16, 16));
+    EXPECT_FALSE(kavel::assign(pool, empty));
 }
 
 // A merger reads the members of its bundle side by side; a copy of a bundle reads the same inputs.

@@ -103,7 +103,7 @@ TEST(Pipe, CounterRestartsItsIndexOnEveryPass) {
         ASSERT_EQ(pairs.size(), 3u);
         for (uint32_t i = 0; i < 3; ++i) {
             EXPECT_EQ(pairs[i].first, "xyz"[i]);
-            EXPECT_EQ(pairs[i].second, i);
+            EXPECT_EQ(getSecond(pairs[i]), i); // by value: the field is unaligned
         }
     }
 }
@@ -200,8 +200,8 @@ TEST(Pipe, BundlesReadTheirMembersInLockstep) {
     EXPECT_TRUE(copy.in1.beginRead() && copy.in2.beginRead());
     for (uint32_t i = 0; i < 4; ++i, ++two.in1, ++two.in2) {
         ASSERT_FALSE(counter.eof() || pool.eof());
-        EXPECT_EQ((*two.in1).second, i);
-        EXPECT_EQ((*two.in2).first, i);
+        EXPECT_EQ(getSecond(*two.in1), i);
+        EXPECT_EQ(getFirst(*two.in2), i);
     }
     EXPECT_TRUE(counter.eof() && pool.eof());
     EXPECT_TRUE(copy.in1.endRead() && copy.in2.endRead());
@@ -213,9 +213,9 @@ TEST(Pipe, BundlesReadTheirMembersInLockstep) {
     for (uint32_t i = 0; i < 4; ++i, ++five.in1, ++five.in2, ++five.in3, ++five.in4, ++five.in5) {
         EXPECT_EQ(*five.in1, "abcd"[i]);
         EXPECT_EQ(ordValue(*five.in2), 3 - i);
-        EXPECT_EQ((*five.in3).first, i);
+        EXPECT_EQ(getFirst(*five.in3), i);
         EXPECT_EQ((*five.in4).first, "wxyz"[i]);
-        EXPECT_EQ((*five.in4).second, i);
+        EXPECT_EQ(getSecond(*five.in4), i);
         EXPECT_EQ(*five.in5, "klmn"[i]);
     }
     EXPECT_TRUE(five.in1.eof() && five.in2.eof() && five.in3.eof() && five.in4.eof() && five.in5.eof());

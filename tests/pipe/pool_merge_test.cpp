@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -51,7 +52,7 @@ std::vector<uint64_t> distribute(TSize size, uint64_t pageSize, uint64_t cluster
     uint64_t const used = std::accumulate(lengths.begin(), lengths.end(), uint64_t(0));
     EXPECT_EQ(buffer.count, used);
     EXPECT_EQ(static_cast<uint64_t>(buffer.end - buffer.begin), used);
-    ::operator delete(buffer.begin);
+    std::free(buffer.begin);
     return lengths;
 }
 

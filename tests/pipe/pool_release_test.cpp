@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "pipe/pool_faults.h"
 #include "pipe/sorter_records.h"
 #include "system/fake_aio.h"
 #include "system/temp_dir.h"
@@ -116,14 +117,6 @@ TEST(PoolRelease, ReportsATemporaryFileThatCannotBeCreatedAtResize) {
     EXPECT_EQ(pool.file.descriptor, -1);
 }
 
-// Replaces the pool's descriptor by one opened with flags on the same file.
-void reopen(SorterPool &pool, int flags) {
-    std::string const path = "/proc/self/fd/" + std::to_string(pool.file.descriptor);
-    int const other = ::open(path.c_str(), flags);
-    ::dup2(other, pool.file.descriptor);
-    ::close(other);
-}
-
 struct FatalCase {
     char const *label;
     std::function<void()> run;
@@ -165,7 +158,8 @@ TEST(PoolReleaseDeathTest, FailedOrShortTransfersAreFatal) {
              pushAll(pool, std::vector<Record>(values.begin(), values.begin() + 5));
              pool.endWrite();
          },
-         "file/file_page:[0-9]+ FAILED!  \\(READY operation could not be initiated: \"Bad file descriptor\"\\)"},
+         "file/file_page:[0-9]+ FAILED!  \\(READY operation could not be initiated: \"Bad file "
+         "descriptor\"\\)"},
         {"page read failed",
          [&] {
              SorterPool pool(TINY);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include <kavel/basic/basic_exception.h>
 #include <kavel/pipe/pool_parameters.h>
 #include <kavel/sequence/string_base.h>
 #include <kavel/system/system_file.h>
@@ -72,6 +73,12 @@ public:
         readAheadFrames = converted.readAheadFrames;
         writeBackFrames = converted.writeBackFrames;
         bucketWriterFrames = converted.writeBackFrames;
+        // Without a frame a file handler would have no memory to move a page through.
+        if (readAheadFrames == 0 || writeBackFrames == 0)
+            KAVEL_FAIL("pipe/pool_base",
+                       "a pool needs at least one frame (readAheadFrames %lu, writeBackFrames %lu)",
+                       static_cast<unsigned long>(readAheadFrames),
+                       static_cast<unsigned long>(writeBackFrames));
     }
 
     Pool(Pool const &) = delete;
@@ -103,7 +110,7 @@ public:
         uint64_t const n64 = n;
         lastPageIndex = n64 / pageSize;
         lastPageLength = n64 % pageSize;
-        pages = lastPageIndex + (lastPageLength != 0);
+        pages = _pageCount(n64, pageSize);
     }
 
     bool beginWrite() {

@@ -7,21 +7,31 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <sys/mman.h>
 
 #include <kavel/basic/basic_exception.h>
 #include <kavel/file/file_page.h>
 
 namespace kavel {
 
-// Gives a frame without memory one page of pageSize values, page-aligned for the transfers.
+// count values, uninitialised and page-aligned for the transfers; freed with std::free.
+// Blocks of pages are asked for huge pages: a page is permuted or sorted by random access, and with small
+// ones nearly every access would miss the TLB as well.
+template <typename TValue>
+TValue *_allocateValues(uint64_t count) {
+    auto *values = static_cast<TValue *>(::valloc(count * sizeof(TValue)));
+    if (values == nullptr && count != 0)
+        KAVEL_FAIL("pipe/pool_frames", "could not allocate %lu values", static_cast<unsigned long>(count));
+    ::madvise(values, count * sizeof(TValue), MADV_HUGEPAGE);
+    return values;
+}
+
+// Gives a frame without memory one page of pageSize values.
 template <typename TValue>
 void _allocatePage(AsyncPageFrame<TValue> &frame, uint64_t pageSize) {
     if (frame.begin != nullptr)
         return;
-    frame.begin = static_cast<TValue *>(::valloc(pageSize * sizeof(TValue)));
-    if (frame.begin == nullptr)
-        KAVEL_FAIL("pipe/pool_frames", "could not allocate a page of %lu values",
-                   static_cast<unsigned long>(pageSize));
+    frame.begin = _allocateValues<TValue>(pageSize);
     frame.end = frame.begin;
     frame.capacity = pageSize;
 }

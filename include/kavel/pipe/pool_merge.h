@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
-#include <new>
 
 #include <kavel/basic/basic_exception.h>
 #include <kavel/file/file_page.h>
+#include <kavel/pipe/pool_frames.h>
 #include <kavel/pipe/pool_handler.h>
+#include <kavel/pipe/pool_parameters.h>
 #include <kavel/sequence/string_base.h>
 
 namespace kavel {
@@ -142,7 +144,7 @@ bool equiDistantDistribution(Buffer<TValue, Tag<Simple_>> &buffer, unsigned long
                              TReader const &, TSize size, unsigned long pageSize,
                              TFunctor const &insertBucket) {
     uint64_t const size64 = size;
-    uint64_t const pages = size64 / pageSize + (size64 % pageSize != 0);
+    uint64_t const pages = _pageCount(size64, pageSize);
     if (pages == 0) {
         std::cerr << "equiDistantDistribution: _pages is null!" << std::endl;
         return false;
@@ -155,7 +157,7 @@ bool equiDistantDistribution(Buffer<TValue, Tag<Simple_>> &buffer, unsigned long
     }
     uint64_t const rest = size64 % pageSize;
     uint64_t total = std::min(clusterSize, size64);
-    buffer.begin = static_cast<TValue *>(::operator new(total * sizeof(TValue)));
+    buffer.begin = _allocateValues<TValue>(total);
     buffer.end = buffer.begin + total;
     buffer.count = total;
 
@@ -251,7 +253,7 @@ public:
 
     void end() {
         clear(heap.data);
-        ::operator delete(buffer.begin);
+        std::free(buffer.begin);
         buffer = Buffer<TValue, Tag<Simple_>>();
     }
 };

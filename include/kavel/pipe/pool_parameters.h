@@ -33,6 +33,11 @@ struct PoolParameters {
     }
 };
 
+// ceil(size / pageSize), in 64 bits whatever the pool's size type.
+inline uint64_t _pageCount(uint64_t size, uint64_t pageSize) {
+    return size / pageSize + (size % pageSize != 0);
+}
+
 // Pages of a pool built from byte sizes are a whole number of this many values.
 constexpr uint64_t POOL_PAGE_ALIGNMENT_ = 16384;
 

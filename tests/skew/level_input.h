@@ -51,6 +51,45 @@ std::vector<unsigned> suffixArrayBy(Symbols const &s) {
     return sa;
 }
 
+// The longest sequences the exhaustive tests enumerate over an alphabet of sigma symbols: 10, but no
+// more than about 20,000 sequences of one length in the sanitizer build, where a construction costs some
+// 60 times as much (memory faults show on short sequences as well as on long ones).
+#if defined(__SANITIZE_ADDRESS__)
+#define LEVEL_INPUT_SANITIZED_ 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LEVEL_INPUT_SANITIZED_ 1
+#endif
+#endif
+inline unsigned exhaustiveLength(unsigned sigma) {
+#ifdef LEVEL_INPUT_SANITIZED_
+    unsigned n = 0;
+    for (unsigned count = 1; n < 10 && count * sigma <= 20000; count *= sigma)
+        ++n;
+    return n;
+#else
+    (void)sigma;
+    return 10;
+#endif
+}
+
+// Calls check with every sequence over [0, sigma) of every length up to exhaustiveLength(sigma); the
+// sequence is reused between calls.
+template <typename TCheck>
+void everySequence(unsigned sigma, TCheck const &check) {
+    for (unsigned n = 0; n <= exhaustiveLength(sigma); ++n) {
+        Symbols s(n, 0);
+        for (;;) {
+            check(s);
+            unsigned i = 0;
+            while (i < n && ++s[i] == sigma)
+                s[i++] = 0;
+            if (i == n)
+                break;
+        }
+    }
+}
+
 // n symbols drawn from [0, sigma).
 inline Symbols randomSymbols(std::mt19937 &rng, std::size_t n, unsigned sigma) {
     Symbols s(n);

@@ -52,18 +52,9 @@ class Skew3AlphabetTest : public ::testing::TestWithParam<unsigned> {};
 INSTANTIATE_TEST_SUITE_P(Sigma, Skew3AlphabetTest, ::testing::Values(1u, 2u, 3u, 4u));
 
 TEST_P(Skew3AlphabetTest, EverySequenceUpToTenSymbols) {
-    unsigned const sigma = GetParam();
-    for (unsigned n = 0; n <= 10; ++n) {
-        Symbols s(n, 0);
-        for (;;) {
-            ASSERT_EQ(skew3(s), naive::suffixArray(s)) << ::testing::PrintToString(s);
-            unsigned i = 0;
-            while (i < n && ++s[i] == sigma)
-                s[i++] = 0;
-            if (i == n)
-                break;
-        }
-    }
+    level_input::everySequence(GetParam(), [](Symbols const &s) {
+        ASSERT_EQ(skew3(s), naive::suffixArray(s)) << ::testing::PrintToString(s);
+    });
 }
 
 } // namespace

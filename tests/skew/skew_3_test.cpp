@@ -10,17 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "pipe/sorter_records.h"
 #include "skew/level_input.h"
 #include "support/naive_suffix.h"
 
 namespace {
 
-using level_input::periodic;
-using level_input::randomSymbols;
+using level_input::isSuffixArrayOf;
 using level_input::ScopedPoolParameters;
+using level_input::Sequence;
 using level_input::suffixArrayBy;
 using naive::Symbols;
+
+using level_input::EVERY_POOL_IN_FILES;
+using level_input::PAGES_OF_64;
 
 std::vector<unsigned> skew3(Symbols const &s) {
     return suffixArrayBy<kavel::Skew3>(s);
@@ -45,6 +47,31 @@ TEST(Skew3, WorkedCases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(naive::suffixArray(c.text), c.expected) << "the table itself";
         EXPECT_EQ(skew3(c.text), c.expected);
+        ScopedPoolParameters const files(EVERY_POOL_IN_FILES);
+        EXPECT_EQ(skew3(c.text), c.expected) << "every pool in file mode";
+    }
+}
+
+TEST(Skew3, LongSequences) {
+    for (Sequence const &s : level_input::hardSequences(100000, 30000, 3)) {
+        SCOPED_TRACE(s.label);
+        EXPECT_TRUE(isSuffixArrayOf(s, skew3(s.text)));
+    }
+}
+
+TEST(Skew3, PoolsInFileMode) {
+    {
+        ScopedPoolParameters const files(PAGES_OF_64);
+        for (Sequence const &s : level_input::hardSequences(3001, 3001, 5)) {
+            SCOPED_TRACE(s.label);
+            EXPECT_TRUE(isSuffixArrayOf(s, skew3(s.text)));
+        }
+    }
+    ScopedPoolParameters const files(EVERY_POOL_IN_FILES);
+    std::mt19937 rng(11);
+    for (unsigned n = 0; n <= 60; ++n) {
+        Symbols const s = level_input::randomSymbols(rng, n, n % 4);
+        EXPECT_EQ(skew3(s), naive::suffixArray(s)) << ::testing::PrintToString(s);
     }
 }
 

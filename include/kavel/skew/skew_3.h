@@ -32,6 +32,19 @@ namespace kavel {
 using SkewTuple3_ = Pair<unsigned, Tuple<unsigned, 3, Pack>, Pack>;
 using SkewNames3_ = SkewMapper_<SkewNamePair_, _skew3NMapSliced<SkewNamePair_, unsigned>>;
 
+// The inverse of the sliced order of a text of n names: place q of the reduced string back to the
+// length of its sampled suffix; the c2 residue-2 lengths come first, from the longest on.
+struct _skew3SlotLength {
+    unsigned c2;
+    unsigned longest2;
+    unsigned longest1;
+
+    explicit _skew3SlotLength(unsigned n)
+        : c2((n + 1) / 3), longest2(n - (n + 1) % 3), longest1(n - (n + 2) % 3) {}
+
+    unsigned operator()(unsigned q) const { return q < c2 ? longest2 - 3 * q : longest1 - 3 * (q - c2); }
+};
+
 template <typename TInput>
 class Pipe<TInput, Skew3> : public PipeByMerger_<Pipe<TInput, Skew3>> {
 public:
@@ -53,8 +66,7 @@ public:
         using TRanks = SkewMapper_<SkewNamePair_, _skew3NMapLinear<SkewNamePair_, unsigned>>;
 
         unsigned const n = length(in);
-        unsigned const c2 = (n + 1) / 3;
-        unsigned const f = (n + 2) / 3 + c2;
+        unsigned const f = (n + 2) / 3 + (n + 1) / 3;
 
         TTuples tuples;
         _skewSample<3>(in, tuples, f);
@@ -72,11 +84,7 @@ public:
             SkewReduced_<SkewNames3_> reduced(names);
             Pipe<SkewReduced_<SkewNames3_>, Skew3> recursion(reduced);
             names.resize(0);
-            unsigned const longest2 = n - (n + 1) % 3;
-            unsigned const longest1 = n - (n + 2) % 3;
-            _skewRanksFromLevel(ranks, recursion, [=](unsigned q) {
-                return q < c2 ? longest2 - 3 * q : longest1 - 3 * (q - c2);
-            });
+            _skewRanksFromLevel(ranks, recursion, _skew3SlotLength(n));
             recursion.release();
         }
         _skew3Extend(in, ranks, sorter, mapper);

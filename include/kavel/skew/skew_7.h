@@ -38,10 +38,33 @@ inline unsigned skew7LssLimit = 0x8000000;
 using SkewTuple7_ = Pair<unsigned, Tuple<unsigned, 7, Pack>, Pack>;
 using SkewNames7_ = SkewMapper_<SkewNamePair_, _skew7NMapSliced<SkewNamePair_, unsigned>>;
 
+// The inverse of the sliced order of a sequence of N names: place s of the reduced string (slot s of the
+// names mapper) back to the length of its sampled suffix. A_r, the longest length of residue r, heads
+// the slice of residue r; c_r lengths of residue r lie in [1, N].
+struct _skew7SlotLength {
+    unsigned c4;
+    unsigned c2;
+    unsigned longest4;
+    unsigned longest2;
+    unsigned longest1;
+
+    explicit _skew7SlotLength(unsigned total)
+        : c4((total + 3) / 7), c2((total + 5) / 7), longest4(total - (total + 3) % 7),
+          longest2(total - (total + 5) % 7), longest1(total - (total + 6) % 7) {}
+
+    unsigned operator()(unsigned s) const {
+        if (s < c4)
+            return longest4 - 7 * s;
+        if (s < c4 + c2)
+            return longest2 - 7 * (s - c4);
+        return longest1 - 7 * (s - c4 - c2);
+    }
+};
+
 // The ranks of the sampled suffixes by suffix-sorting the reduced string in memory; the names are
 // released as soon as they are read.
-template <typename TRanks, typename TLengthOf>
-void _skew7SortInMemory(SkewNames7_ &names, TRanks &ranks, TLengthOf const &lengthOf) {
+template <typename TRanks>
+void _skew7SortInMemory(SkewNames7_ &names, TRanks &ranks, _skew7SlotLength const &lengthOf) {
     int const n = static_cast<int>(names.size);
     std::unique_ptr<int[]> x(new int[n + 1]);
     SkewReduced_<SkewNames7_> reduced(names);
@@ -97,23 +120,8 @@ public:
         using TRanks = SkewMapper_<SkewNamePair_, _skew7NMapLinear<SkewNamePair_, unsigned>>;
 
         unsigned const total = length(in);
-        unsigned const c1 = (total + 6) / 7;
-        unsigned const c2 = (total + 5) / 7;
-        unsigned const c4 = (total + 3) / 7;
-        unsigned const n = c1 + c2 + c4;
-        // Place s of the reduced string back to the length of its sampled suffix; A_r is the longest
-        // length of residue r.
-        unsigned const longest1 = total - (total + 6) % 7;
-        unsigned const longest2 = total - (total + 5) % 7;
-        unsigned const longest4 = total - (total + 3) % 7;
-        auto const lengthOf = [=](unsigned s) {
-            if (s < c4)
-                return longest4 - 7 * s;
-            if (s < c4 + c2)
-                return longest2 - 7 * (s - c4);
-            return longest1 - 7 * (s - c4 - c2);
-        };
-
+        unsigned const n = (total + 6) / 7 + (total + 5) / 7 + (total + 3) / 7;
+        _skew7SlotLength const lengthOf(total);
         TTuples tuples;
         _skewSample<7>(in, tuples, n);
 

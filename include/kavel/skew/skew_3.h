@@ -24,7 +24,6 @@
 #include <kavel/skew/skew_compare.h>
 #include <kavel/skew/skew_level.h>
 #include <kavel/skew/skew_map.h>
-#include <kavel/skew/skew_pipe_namer.h>
 #include <kavel/skew/skew_sample.h>
 
 namespace kavel {
@@ -44,6 +43,17 @@ struct _skew3SlotLength {
 
     unsigned operator()(unsigned q) const { return q < c2 ? longest2 - 3 * q : longest1 - 3 * (q - c2); }
 };
+
+// The ranks of the sampled suffixes from the modulus-3 level on the reduced string; the names are
+// released as soon as that level has been built, its pools as soon as they have been read.
+template <typename TNames, typename TRanks, typename TLengthOf>
+void _skewRanksByModulus3(TNames &names, TRanks &ranks, TLengthOf const &lengthOf) {
+    SkewReduced_<TNames> reduced(names);
+    Pipe<SkewReduced_<TNames>, Skew3> recursion(reduced);
+    names.resize(0);
+    _skewRanksFromLevel(ranks, recursion, lengthOf);
+    recursion.release();
+}
 
 template <typename TInput>
 class Pipe<TInput, Skew3> : public PipeByMerger_<Pipe<TInput, Skew3>> {
@@ -72,21 +82,13 @@ public:
         _skewSample<3>(in, tuples, f);
 
         SkewNames3_ names(_skew3NMapSliced<SkewNamePair_, unsigned>(f), poolParameters);
-        Pipe<TTuples, Namer<_skew3NComp<SkewTuple3_, int>>> namer(tuples);
-        assign(names, namer);
-        unsigned const lastName = (*namer).second; // the namer keeps its last name after the pass
-        tuples.resize(0);
+        unsigned const lastName = _skewName<_skew3NComp<SkewTuple3_, int>>(tuples, names);
 
         TRanks ranks(_skew3NMapLinear<SkewNamePair_, unsigned>(f), poolParameters);
-        if (_skewNamesUnique(lastName, names.size)) {
+        if (_skewNamesUnique(lastName, names.size))
             _skewNamesAreRanks(ranks, names);
-        } else {
-            SkewReduced_<SkewNames3_> reduced(names);
-            Pipe<SkewReduced_<SkewNames3_>, Skew3> recursion(reduced);
-            names.resize(0);
-            _skewRanksFromLevel(ranks, recursion, _skew3SlotLength(n));
-            recursion.release();
-        }
+        else
+            _skewRanksByModulus3(names, ranks, _skew3SlotLength(n));
         _skew3Extend(in, ranks, sorter, mapper);
         return true;
     }
@@ -96,11 +98,6 @@ public:
         mapper.resize(0);
     }
 };
-
-template <typename TInput>
-unsigned length(Pipe<TInput, Skew3> const &pipe) {
-    return length(pipe.merger);
-}
 
 } // namespace kavel
 

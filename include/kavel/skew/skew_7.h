@@ -25,7 +25,6 @@
 #include <kavel/skew/skew_level.h>
 #include <kavel/skew/skew_lss.h>
 #include <kavel/skew/skew_map.h>
-#include <kavel/skew/skew_pipe_namer.h>
 #include <kavel/skew/skew_sample.h>
 
 namespace kavel {
@@ -126,10 +125,7 @@ public:
         _skewSample<7>(in, tuples, n);
 
         SkewNames7_ names(_skew7NMapSliced<SkewNamePair_, unsigned>(n), poolParameters);
-        Pipe<TTuples, Namer<_skew7NComp<SkewTuple7_, int>>> namer(tuples);
-        assign(names, namer);
-        unsigned const lastName = (*namer).second; // the namer keeps its last name after the pass
-        tuples.resize(0);
+        unsigned const lastName = _skewName<_skew7NComp<SkewTuple7_, int>>(tuples, names);
 
         TRanks ranks(_skew7NMapLinear<SkewNamePair_, unsigned>(n), poolParameters);
         if (_skewNamesUnique(lastName, names.size)) {
@@ -137,11 +133,7 @@ public:
         } else if (n <= skew7LssLimit) {
             _skew7SortInMemory(names, ranks, lengthOf);
         } else {
-            SkewReduced_<SkewNames7_> reduced(names);
-            Pipe<SkewReduced_<SkewNames7_>, Skew3> recursion(reduced);
-            names.resize(0);
-            _skewRanksFromLevel(ranks, recursion, lengthOf);
-            recursion.release();
+            _skewRanksByModulus3(names, ranks, lengthOf);
         }
         _skew7Extend(in, ranks, pool0, pool3, pool5, pool6, poolSampled);
         return true;
@@ -155,11 +147,6 @@ public:
         poolSampled.resize(0);
     }
 };
-
-template <typename TInput>
-unsigned length(Pipe<TInput, Skew7> const &pipe) {
-    return length(pipe.merger);
-}
 
 } // namespace kavel
 

@@ -11,6 +11,7 @@
 #include <kavel/pipe/pool_sorter.h>
 #include <kavel/skew/skew_pipe.h>
 #include <kavel/skew/skew_pipe_filter.h>
+#include <kavel/skew/skew_pipe_namer.h>
 #include <kavel/system/system_file.h>
 
 namespace kavel {
@@ -33,6 +34,16 @@ inline bool _skewNamesUnique(unsigned lastName, unsigned count) {
     return count == 0 || lastName == count - 1;
 }
 
+// Names the sorted tuples into the names mapper (resized to their number), releases the tuples and
+// answers the last name.
+template <typename TCompare, typename TTuples, typename TNames>
+unsigned _skewName(TTuples &tuples, TNames &names) {
+    Pipe<TTuples, Namer<TCompare>> namer(tuples);
+    assign(names, namer);
+    tuples.resize(0);
+    return (*namer).second; // the namer keeps its last name after the pass
+}
+
 // Unique names: the ranks mapper receives every (length, name) pair as it is; the names are released.
 template <typename TRanks, typename TNames>
 void _skewNamesAreRanks(TRanks &ranks, TNames &names) {
@@ -53,6 +64,12 @@ void _skewRanksFromLevel(TRanks &ranks, TLevel &level, TLengthOf const &lengthOf
         ranks.push(SkewNamePair_(lengthOf(*level), rank));
     level.endRead();
     ranks.endWrite();
+}
+
+// A level yields as many values as its merger.
+template <typename TInput, typename TSpec>
+auto length(Pipe<TInput, TSpec> const &pipe) -> decltype(length(pipe.merger)) {
+    return length(pipe.merger);
 }
 
 // The read side of a level pipe TPipe: that of its member merger, which yields 32-bit start positions.

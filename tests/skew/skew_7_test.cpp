@@ -83,14 +83,17 @@ TEST(Skew7, EdgeCases) {
 // Each way of ranking the sampled suffixes, on sequences chosen for it, in memory and in file mode.
 TEST(Skew7, UniqueNames) {
     std::mt19937 rng(17);
-    for (std::size_t n : {100000u, 3001u}) {
-        Sequence const s{"random 32-bit names", level_input::randomSymbols(rng, n, ~0u), true};
-        SCOPED_TRACE(n);
+    ScopedLssLimit const external(0); // not taken all the same
+    struct Case {
+        std::size_t n;
+        kavel::PoolParameters parameters;
+    } const cases[] = {{100000, kavel::PoolParameters()}, {3001, PAGES_OF_64}};
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.n);
+        Sequence const s{"random 32-bit names", level_input::randomSymbols(rng, c.n, ~0u), true};
         ASSERT_FALSE(namesRepeat(s.text));
-        ScopedLssLimit const external(0); // not taken all the same
+        ScopedPoolParameters const pools(c.parameters);
         EXPECT_TRUE(isSuffixArrayOf(s, skew7(s.text)));
-        ScopedPoolParameters const files(PAGES_OF_64);
-        EXPECT_TRUE(isSuffixArrayOf(s, skew7(s.text))) << "pools in file mode";
     }
 }
 

@@ -3,8 +3,8 @@
 
 // What the single-sequence levels (modulus 7 and modulus 3) share: their pool types (32-bit sizes,
 // asynchronous temporary files, the global pool parameters), the names mapper seen as the reduced
-// string, the two ways a level turns names into ranks of its sampled suffixes, and the read side of a
-// level, which is its merger's.
+// string, the naming of sorted tuples, the copy of unique names as ranks, the ranks read back from a
+// level built over the reduced string, and the read side of a level, which is its merger's.
 
 #include <kavel/basic/packed_pair.h>
 #include <kavel/pipe/pool_mapper.h>

@@ -19,7 +19,8 @@
 #include <cstdint>
 #include <memory>
 #include <numeric>
-#include <sys/resource.h>
+
+#include "peak_rss.h"
 
 namespace {
 
@@ -55,12 +56,6 @@ struct Check {
     }
     bool passed(uint64_t n) const { return misplaced == 0 && indexSum == n * (n - 1) / 2; }
 };
-
-double peakRssMb() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 void finish(benchmark::State &state, uint64_t n, bool passed) {
     if (!passed)

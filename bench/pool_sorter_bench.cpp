@@ -15,8 +15,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <sys/resource.h>
 #include <vector>
+
+#include "peak_rss.h"
 
 namespace {
 
@@ -43,12 +44,6 @@ struct Records {
         return Record(static_cast<unsigned>(z >> 32), static_cast<unsigned>(z));
     }
 };
-
-double peakRssMb() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 void finish(benchmark::State &state, uint64_t n, uint64_t outOfOrder) {
     if (outOfOrder != 0)

@@ -6,7 +6,8 @@
 // the others are ordered through the names of sampled suffixes a few positions further. Counting from
 // the end keeps every such shift inside the suffix's own entry, so entries need no separators.
 //
-// The modulus-3 level (cover {1, 2}) needs no tables: its few shifts are written out where they are used.
+// The modulus-3 level (cover {1, 2}) needs only its cover: its few shifts are written out where they are
+// used.
 
 namespace kavel {
 
@@ -26,6 +27,11 @@ struct SkewCover_;
 template <>
 struct SkewCover_<7> {
     static constexpr unsigned char VALUE[7] = {0, 1, 1, 0, 1, 0, 0};
+};
+
+template <>
+struct SkewCover_<3> {
+    static constexpr unsigned char VALUE[3] = {0, 1, 1};
 };
 
 // [i][j]: the smallest shift l with residues i - l and j - l both sampled, so two suffixes of residues i

@@ -1,0 +1,143 @@
+#ifndef KAVEL_SKEW_SKEW_7_MERGER_H
+#define KAVEL_SKEW_SKEW_7_MERGER_H
+
+// Merger7: the read side of the modulus-7 level on one sequence. Five sorted streams, the sorters of the
+// residues 0, 3, 5 and 6 and the mapper of the sampled suffixes (rank order), each with a head record;
+// the stream numbers in order[first, 5) are kept sorted by their heads, so order[first] is the smallest
+// and an advance reloads that stream and moves it to its new place (at most four comparisons).
+//
+// Head a of residue i precedes head b of residue j: with l = SkewShift_[i][j], by their first l symbols,
+// then by the names of their suffixes l further on, which are both sampled and so have distinct ranks.
+// What is left is a tie between a suffix that ends inside the window (its symbols and name 0 beyond the
+// end) and a longer one; the residue order 1, 2, 3, 4, 5, 6, 0 then puts the shorter suffix first.
+
+#include <kavel/skew/skew_dc.h>
+#include <kavel/skew/skew_pipe.h>
+
+namespace kavel {
+
+struct SkewHead7_ {
+    unsigned position;
+    unsigned names[3];
+    unsigned symbols[6];
+    unsigned residue;
+};
+
+inline bool _skew7Precedes(SkewHead7_ const &a, SkewHead7_ const &b) {
+    unsigned const i = a.residue;
+    unsigned const j = b.residue;
+    unsigned const l = SkewShift_<7>::VALUE[i][j];
+    for (unsigned k = 0; k < l; ++k)
+        if (a.symbols[k] != b.symbols[k])
+            return a.symbols[k] < b.symbols[k];
+    unsigned const nameA = a.names[SkewNIndex_<7>::VALUE[i][l]];
+    unsigned const nameB = b.names[SkewNIndex_<7>::VALUE[j][l]];
+    if (nameA != nameB)
+        return nameA < nameB;
+    return i - 1 <= j - 1; // unsigned: residue 0 comes last
+}
+
+template <typename T1, typename T2, typename T3, typename T4, typename T5>
+class Pipe<Bundle5<T1, T2, T3, T4, T5>, Merger7> {
+public:
+    SkewHead7_ heads[7] = {}; // by stream number: 0, 3, 5, 6 the sorters, 1 the mapper; 2 and 4 unused
+    unsigned order[5] = {};
+    unsigned first = 5; // order[first, 5) are the live streams; 5: the end of the pass
+    Bundle5<T1, T2, T3, T4, T5> in;
+    unsigned n = 0;
+
+    explicit Pipe(Bundle5<T1, T2, T3, T4, T5> const &in_) : in(in_) {}
+
+    Pipe(Pipe const &) = delete;
+    Pipe &operator=(Pipe const &) = delete;
+
+    bool beginRead() {
+        in.in1.beginRead();
+        in.in2.beginRead();
+        in.in3.beginRead();
+        in.in4.beginRead();
+        in.in5.beginRead();
+        heads[0].residue = 0;
+        heads[3].residue = 3;
+        heads[5].residue = 5;
+        heads[6].residue = 6;
+        n = _length();
+        first = 4;
+        insertStream(0);
+        for (unsigned stream : {3u, 5u, 6u, 1u}) {
+            --first;
+            insertStream(stream);
+        }
+        return true;
+    }
+
+    bool eof() const { return first == 5; }
+    unsigned operator*() const { return heads[order[first]].position; }
+
+    Pipe &operator++() {
+        insertStream(order[first]);
+        return *this;
+    }
+
+    bool endRead() {
+        return in.in1.endRead() && in.in2.endRead() && in.in3.endRead() && in.in4.endRead() &&
+               in.in5.endRead();
+    }
+
+    // Loads the stream's next triple into its head and puts the stream in its place among
+    // order[first + 1, 5), or drops it when it is exhausted.
+    void insertStream(unsigned stream) {
+        bool loaded = false;
+        switch (stream) {
+        case 0:
+            loaded = _load(in.in1, heads[0]);
+            break;
+        case 3:
+            loaded = _load(in.in2, heads[3]);
+            break;
+        case 5:
+            loaded = _load(in.in3, heads[5]);
+            break;
+        case 6:
+            loaded = _load(in.in4, heads[6]);
+            break;
+        default:
+            loaded = _load(in.in5, heads[1]);
+            heads[1].residue = (n - heads[1].position) % 7;
+        }
+        if (!loaded) {
+            ++first;
+            return;
+        }
+        unsigned j = first + 1;
+        for (; j < 5 && !_skew7Precedes(heads[stream], heads[order[j]]); ++j)
+            order[j - 1] = order[j];
+        order[j - 1] = stream;
+    }
+
+    unsigned _length() const { return in.in1.size + in.in2.size + in.in3.size + in.in4.size + in.in5.size; }
+
+private:
+    template <typename TPool>
+    bool _load(TPool &pool, SkewHead7_ &head) {
+        if (pool.eof())
+            return false;
+        auto const triple = pool.front();
+        head.position = n - triple.first;
+        for (unsigned i = 0; i < 3; ++i)
+            head.names[i] = triple.second.values[i];
+        for (unsigned k = 0; k < sizeof(triple.third) / sizeof(unsigned); ++k)
+            head.symbols[k] = triple.third.values[k];
+        pool.pop();
+        return true;
+    }
+};
+
+template <typename T1, typename T2, typename T3, typename T4, typename T5>
+unsigned length(Pipe<Bundle5<T1, T2, T3, T4, T5>, Merger7> const &merger) {
+    return merger._length();
+}
+
+} // namespace kavel
+
+#endif

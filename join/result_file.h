@@ -3,8 +3,8 @@
 
 // Where the result records go, and when they become the result. A regular result file is written under a
 // temporary name in its own folder and renamed over the result name only once the run has succeeded: a
-// run that fails or is stopped by SIGINT or SIGTERM leaves an earlier result untouched and no half file
-// under the result name (after SIGKILL the temporary may remain). Symbolic links are followed, so the
+// run that fails, aborts or is stopped by SIGINT or SIGTERM leaves an earlier result untouched and no half
+// file under the result name (after SIGKILL the temporary may remain). Symbolic links are followed, so the
 // result lands where the link points. A pipe, a FIFO or a device cannot be renamed over: it is written in
 // place, in order, and a reader that quits early makes the writes fail (EPIPE) instead of killing the run.
 
@@ -114,6 +114,7 @@ inline bool openResult(kavel::FileStreamChar_ &stream, ResultFile &file, char co
     resultTempToRemove_.store(file.tempPath.c_str());
     _removeResultTempOn(SIGINT);
     _removeResultTempOn(SIGTERM);
+    _removeResultTempOn(SIGABRT); // a fatal report ends the run through abort
     return true;
 }
 

@@ -145,6 +145,42 @@ TEST(FileStream, CloseReportsWritesThatFail) {
     }
 }
 
+// A failed page write, asynchronous or at once, leaves the system's reason in error and fails the close;
+// a request the system has no room for (EAGAIN) is written at once; a short transfer is completed.
+TEST(FileStream, PageWritesThatFailAreReported) {
+    struct Case {
+        char const *what;
+        bool fullDevice;
+        int refuseWrites;
+        size_t shortBy;
+        int error; // expected; 0: the file holds every byte
+    };
+    Case const cases[] = {
+        {"full device", true, 0, 0, ENOSPC},
+        {"no room for a request, full device", true, EAGAIN, 0, ENOSPC},
+        {"request refused", false, EINVAL, 0, EINVAL},
+        {"short transfers", false, 0, 100, 0},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::string const path = c.fullDevice ? "/dev/full" : dir.path("out");
+        FakeAio aio;
+        aio.refuseWrites = c.refuseWrites;
+        aio.shortBy = c.shortBy;
+        Stream stream;
+        ASSERT_TRUE(kavel::open(stream, path.c_str(), 7));
+        std::string const data(2 * PAGE + 10, 'x');
+        kavel::write(stream, data.data(), data.size());
+        EXPECT_EQ(kavel::close(stream), c.error == 0 ? 1 : 0);
+        EXPECT_EQ(stream.error, c.error);
+        EXPECT_EQ(aio.inFlight(), 0u);
+        if (c.error == 0) {
+            EXPECT_TRUE(readFile(path) == data);
+        }
+    }
+}
+
 TEST(FileStream, LastPageNumberOfAnExistingFile) {
     struct Case {
         size_t size;

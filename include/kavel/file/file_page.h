@@ -117,8 +117,7 @@ bool readPage(AsyncPageFrame<TValue> &frame, File<Async<>> &file) {
         return true;
     }
     frame.status = PageFrameStatus::READY;
-    file.seek(position * static_cast<int64_t>(sizeof(TValue)), SEEK_SET);
-    if (!_transferred(file.read(frame.begin, _lengthBytes(frame)), _lengthBytes(frame)))
+    if (!file.readAll(frame.begin, _lengthBytes(frame), position * static_cast<int64_t>(sizeof(TValue))))
         _pageStartFailed(__LINE__, frame);
     return true;
 }

@@ -4,7 +4,7 @@
 // Pool<TValue, TSpec>: a fixed number of packed records, written once and then read in order, any number
 // of times. Up to memoryLimit values live in one memory block; a larger pool keeps them in a temporary
 // file without a name, cut into pages of pageSize values (page i holds values [i * pageSize, ...), value k
-// lies at byte k * sizeof(TValue); no header, no gaps). The spec decides the order of reading and builds
+// lies at byte k * sizeof(TValue); no header, no gaps). The pool kind (TSpec) decides the order of reading and builds
 // the handlers that carry out the passes (PoolHandlers_).
 //
 // Calling order: resize(n); beginWrite; n pushes; endWrite; then read passes, each beginRead, front and
@@ -12,6 +12,7 @@
 // order; counts are values, never bytes. A pool is also read like a pipe: *pool is the front by value,
 // ++pool pops.
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 
@@ -22,11 +23,11 @@
 
 namespace kavel {
 
-// The writer and reader types of a pool kind: TWriter and TReader, specialised by each spec.
+// The writer and reader types of a pool kind: TWriter and TReader, specialised by each kind.
 template <typename TPool>
 struct PoolHandlers_;
 
-// What a spec does beyond its handlers when a write pass ends; nothing by default.
+// What a pool kind does beyond its handlers when a write pass ends; nothing by default.
 template <typename TPool>
 void _finishWrite(TPool &) {}
 
@@ -79,6 +80,10 @@ public:
                        "a pool needs at least one frame (readAheadFrames %lu, writeBackFrames %lu)",
                        static_cast<unsigned long>(readAheadFrames),
                        static_cast<unsigned long>(writeBackFrames));
+        // The page handlers keep offsets inside a page in 32 bits.
+        if (pageSize == 0 || pageSize > UINT32_MAX)
+            KAVEL_FAIL("pipe/pool_base", "a page of %lu values is not possible (1 to 4294967295)",
+                       static_cast<unsigned long>(pageSize));
     }
 
     Pool(Pool const &) = delete;
@@ -111,6 +116,10 @@ public:
         lastPageIndex = n64 / pageSize;
         lastPageLength = n64 % pageSize;
         pages = _pageCount(n64, pageSize);
+        // The page handlers number pages with an int.
+        if (pages > static_cast<uint64_t>(INT_MAX))
+            KAVEL_FAIL("pipe/pool_base", "%lu pages of %lu values are too many (at most %d)",
+                       static_cast<unsigned long>(pages), static_cast<unsigned long>(pageSize), INT_MAX);
     }
 
     bool beginWrite() {

@@ -122,8 +122,7 @@ unsigned readBucket(PageBucket<TValue> &bucket, int pageNo, unsigned long pageSi
         return 0;
     uint64_t const position = static_cast<uint64_t>(pageNo) * pageSize + bucket.pageOfs;
     uint64_t const bytes = n * sizeof(TValue);
-    file.seek(static_cast<int64_t>(position * sizeof(TValue)), SEEK_SET);
-    if (!_transferred(file.read(bucket.begin, bytes), bytes))
+    if (!file.readAll(bucket.begin, bytes, static_cast<int64_t>(position * sizeof(TValue))))
         KAVEL_FAIL("pipe/pool_merge",
                    "Reading %lu values of page %d at value %lu could not be completed: \"%s\"",
                    static_cast<unsigned long>(n), pageNo, static_cast<unsigned long>(position),

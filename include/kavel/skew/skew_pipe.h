@@ -24,7 +24,7 @@
 
 namespace kavel {
 
-// A module yields as many values as its input unless its spec says otherwise.
+// A module yields as many values as its input unless its kind (TSpec) says otherwise.
 template <typename TInput, typename TSpec>
 auto length(Pipe<TInput, TSpec> const &pipe) -> decltype(length(pipe.in)) {
     return length(pipe.in);

@@ -9,7 +9,7 @@
 //
 // Pos is the position type of the suffix array being built, 5 bytes or one bit-packed 32-bit word.
 //
-//   spec                           input                           yields                      length
+//   kind (TSpec)                   input                           yields                      length
 //   Multi<Sampler<7, TPack>, ...>  Caster pipe and entry limits    sampled tuples (Pos, 7      sampled
 //                                                                  symbols), lengths mod 7     positions
 //                                                                  in {1, 2, 4}

@@ -164,9 +164,11 @@ inline void _writeFrame(FileStreamChar_ &stream, FileStreamChar_::TFrame &frame)
     auto const bytes = static_cast<uint64_t>(frame.end - frame.begin);
     if (stream.error == 0 && bytes == frame.capacity && !stream.file.sequential) {
         frame.status = PageFrameStatus::WRITING;
-        if (asyncWriteAt(stream.file, frame.begin, bytes, _pagePosition(frame, frame.pageNumber), frame.request))
+        if (_startRequest(aioCalls.write, stream.file.asyncDescriptor, frame.begin, bytes,
+                          _pagePosition(frame, frame.pageNumber), frame.request))
             return;
-        _writeFailed(stream, errno);
+        if (errno != EAGAIN) // a request the system has no room for now is written at once instead
+            _writeFailed(stream, errno);
     }
     _writeRest(stream, frame, 0);
 }

@@ -81,8 +81,7 @@ bool asyncReadAt(File<Async<>> &file, TValue *values, uint64_t count, int64_t po
         return true;
     if (errno != EAGAIN)
         return false;
-    file.seek(offset, SEEK_SET);
-    if (!_transferred(file.read(values, bytes), bytes))
+    if (!file.readAll(values, bytes, offset))
         _transferFailed(__LINE__, "readAt", file, values, count, position);
     return true;
 }

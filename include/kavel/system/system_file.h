@@ -87,6 +87,26 @@ public:
     // One read call: a short count is returned as it is.
     int64_t read(void *buffer, uint64_t bytes) const { return ::read(descriptor, buffer, bytes); }
 
+    // Reads all bytes from byte offset offset, resuming after short counts and interruptions. False with
+    // errno set when the system refused the rest, or EIO when the file ended first.
+    bool readAll(void *buffer, uint64_t bytes, int64_t offset) const {
+        auto *to = static_cast<char *>(buffer);
+        while (bytes != 0) {
+            ssize_t const got = ::pread64(descriptor, to, bytes, offset);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                if (got == 0)
+                    errno = EIO;
+                return false;
+            }
+            to += got;
+            offset += got;
+            bytes -= static_cast<uint64_t>(got);
+        }
+        return true;
+    }
+
     // Writes all bytes at byte offset offset (in order, ignoring offset, on a sequential file), resuming
     // after short counts and interruptions. False with errno set when the system refused the rest.
     bool writeAll(void const *buffer, uint64_t bytes, int64_t offset) const {

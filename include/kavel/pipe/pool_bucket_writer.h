@@ -86,10 +86,7 @@ public:
     static constexpr uint64_t PLAIN_ = ~uint64_t(0);
 
     explicit Handler(TPool &pool) : pool_(pool) {
-        auto const frames = static_cast<uint32_t>(pool.bucketWriterFrames);
-        for (uint32_t i = 0; i < frames; ++i)
-            chain_.pushBack();
-        chain_.limit = frames;
+        _addFrames(chain_, pool.bucketWriterFrames);
     }
 
     Handler(Handler const &) = delete;
@@ -149,8 +146,7 @@ public:
             _writeBucket(bucket, page);
         }
         chain_.waitForAll();
-        if (pool_.file.descriptor != pool_.file.asyncDescriptor)
-            ::fdatasync(pool_.file.descriptor);
+        _syncIfSplit(pool_.file);
         cancel();
     }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <kavel/basic/basic_exception.h>
 #include <kavel/file/file_page.h>
@@ -51,6 +52,21 @@ void _cancelFrame(AsyncPageFrame<TValue> &frame, File<Async<>> &file) {
     while (aioCalls.error(&frame.request) == EINPROGRESS)
         waitFor(frame.request);
     _makeReady(frame);
+}
+
+// Gives the chain frames frames (without page memory yet) and makes that its limit.
+template <typename TFrame>
+void _addFrames(PageChain<TFrame> &chain, uint64_t frames) {
+    for (uint64_t i = 0; i < frames; ++i)
+        chain.pushBack();
+    chain.limit = static_cast<uint32_t>(frames);
+}
+
+// A file written through a descriptor of its own for the asynchronous requests reaches the disk only when
+// the synchronous one is synced as well.
+inline void _syncIfSplit(File<Async<>> &file) {
+    if (file.descriptor != file.asyncDescriptor)
+        ::fdatasync(file.descriptor);
 }
 
 template <typename TFrame>

@@ -78,10 +78,7 @@ public:
     TPool &pool;
 
     explicit BufferHandler(TPool &pool_) : pool(pool_), pageSize_(pool_.pageSize), pages_(pool_.pages) {
-        auto const frames = static_cast<uint32_t>(std::min(pool_.readAheadFrames, pages_));
-        for (uint32_t i = 0; i < frames; ++i)
-            chain_.pushBack();
-        chain_.limit = frames;
+        _addFrames(chain_, std::min(pool_.readAheadFrames, pages_));
     }
 
     BufferHandler(BufferHandler const &) = delete;

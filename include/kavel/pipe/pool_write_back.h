@@ -25,10 +25,7 @@ public:
     using TPage = Buffer<TValue, Tag<Simple_>>;
 
     explicit BufferHandler(TPool &pool) : pool_(pool), pageSize_(pool.pageSize) {
-        auto const frames = static_cast<uint32_t>(std::min(pool.pages, pool.writeBackFrames));
-        for (uint32_t i = 0; i < frames; ++i)
-            chain_.pushBack();
-        chain_.limit = frames;
+        _addFrames(chain_, std::min(pool.pages, pool.writeBackFrames));
     }
 
     BufferHandler(BufferHandler const &) = delete;
@@ -52,8 +49,7 @@ public:
         chain_.waitForAll();
         for (TFrame *frame = chain_.first; frame != nullptr; frame = frame->next)
             _freePage(*frame);
-        if (pool_.file.descriptor != pool_.file.asyncDescriptor)
-            ::fdatasync(pool_.file.descriptor);
+        _syncIfSplit(pool_.file);
     }
 
 private:

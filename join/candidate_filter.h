@@ -5,7 +5,8 @@
 // node within the seed's budget) stands for every combination of a database occurrence (l, a) with a seed
 // occurrence (m, b) that ends there. A combination becomes the candidate pair (l, m) when l < m (each
 // unordered pair is considered from its higher-numbered entry's seeds only), when the lengths differ by
-// at most K and when the seed sits on a diagonal a - b that an alignment within K errors can reach.
+// at most K, when the seed sits on a diagonal a - b that an alignment within K errors can reach and when
+// the entries' symbol sets do not already tell them more than K edits apart.
 // A candidate is verified unless it is known to be accepted already (a lookup worth making for long
 // entries only); an accepted pair is written the first time only, however many seeds find it.
 
@@ -86,7 +87,8 @@ private:
 struct SeedOccurrence_ {
     std::uint32_t entry;
     std::int32_t offset;
-    std::int32_t length; // of the entry
+    std::int32_t length;   // of the entry
+    std::uint64_t classes; // the entry's symbol classes
 };
 
 template <typename TText, typename TIndex, typename TWriter, typename TTextIterator, typename TSeedIterator>
@@ -108,8 +110,8 @@ inline void _filterCandidates(IndexJoin_<TText, TIndex, TWriter> &join, TTextIte
     clear(seeds);
     for (auto const &seed : kavel::getEmptyEdges(seedNode)) {
         std::uint32_t const m = static_cast<std::uint32_t>(kavel::_seqNo(seed));
-        appendValue(seeds,
-                    SeedOccurrence_{m, static_cast<std::int32_t>(kavel::_seqOffset(seed)), entryLength(m)});
+        appendValue(seeds, SeedOccurrence_{m, static_cast<std::int32_t>(kavel::_seqOffset(seed)),
+                                           entryLength(m), join.symbolBound.classes(m)});
     }
     std::sort(begin(seeds), end(seeds),
               [](SeedOccurrence_ const &x, SeedOccurrence_ const &y) { return x.entry > y.entry; });
@@ -131,6 +133,7 @@ inline void _filterCandidates(IndexJoin_<TText, TIndex, TWriter> &join, TTextIte
         if (k + lengthL < shortest || k + longest < lengthL)
             continue;
         std::int32_t const a = static_cast<std::int32_t>(kavel::_seqOffset(sa[slot]));
+        std::uint64_t const classesL = join.symbolBound.classes(l);
         for (std::uint64_t s = 0; s < seedCount && seeds[s].entry > l; ++s) {
             std::int32_t const lengthM = seeds[s].length;
             if (k + lengthL < lengthM || k + lengthM < lengthL)
@@ -138,6 +141,8 @@ inline void _filterCandidates(IndexJoin_<TText, TIndex, TWriter> &join, TTextIte
             // Both numerators are at least 0 here, so the division rounds down.
             std::int32_t const diagonal = a - seeds[s].offset;
             if (diagonal < -((k + lengthM - lengthL) / 2) || diagonal > (k + lengthL - lengthM) / 2)
+                continue;
+            if (!SymbolBound::mayMatch(classesL, seeds[s].classes, lengthL, lengthM, k))
                 continue;
             batch.add(l, seeds[s].entry, lengthL + lengthM);
         }

@@ -13,6 +13,7 @@
 #include "pair_set.h"
 #include "pending_pairs.h"
 #include "seed_index.h"
+#include "symbol_bound.h"
 #include "verifier.h"
 
 #include <kavel/basic/basic_tag.h>
@@ -35,6 +36,7 @@ struct IndexJoin_ {
     TWriter *writer;
     Verifier<TText, void> verifier;
     std::uint32_t minSeedLength = 0;
+    SymbolBound symbolBound; // refuses most candidates before the kernel
     // Pairs accepted so far: a pair that several seeds find is written once.
     PairSet accepted;
     PendingPairs<TWriter> pending;
@@ -60,6 +62,7 @@ inline void _prepareJoin(IndexJoin_<TText, TIndex, TWriter> &join, Db<TText, voi
     kavel::setValue(join.query, db);
     kavel::setValue(join.verifier.query, db);
     buildQuery(join.queryIndex, kavel::value(join.query), join.minSeedLength);
+    join.symbolBound.build(db);
 }
 
 // Both stacks at the roots: the text side over the database index, the seed side over the seed index of

@@ -91,6 +91,34 @@ struct SeedOccurrence_ {
     std::uint64_t classes; // the entry's symbol classes
 };
 
+// The text offsets a within K of some seed offset b: the diagonal a - b of a candidate lies in [-K, K].
+// Offsets are 8-bit.
+class OffsetSet_ {
+public:
+    template <typename TSeeds>
+    OffsetSet_(TSeeds const &seeds, std::int32_t k) : words_() {
+        for (SeedOccurrence_ const &seed : seeds) {
+            std::int32_t const lo = std::max(seed.offset - k, 0);
+            std::int32_t const hi = std::min(seed.offset + k, 255);
+            for (std::int32_t w = lo >> 6; w <= hi >> 6; ++w) {
+                std::uint64_t const from = ~std::uint64_t(0) << (std::max(lo - 64 * w, 0));
+                std::uint64_t const to = ~std::uint64_t(0) >> (63 - std::min(hi - 64 * w, 63));
+                words_[w] |= from & to;
+            }
+        }
+    }
+
+    bool contains(std::int32_t offset) const { return (words_[offset >> 6] >> (offset & 63)) & 1; }
+
+private:
+    std::uint64_t words_[4];
+};
+
+struct TextOccurrence_ {
+    std::uint32_t entry;
+    std::int32_t offset;
+};
+
 template <typename TText, typename TIndex, typename TWriter, typename TTextIterator, typename TSeedIterator>
 inline void _filterCandidates(IndexJoin_<TText, TIndex, TWriter> &join, TTextIterator const &textNode,
                               TSeedIterator const &seedNode) {
@@ -122,17 +150,30 @@ inline void _filterCandidates(IndexJoin_<TText, TIndex, TWriter> &join, TTextIte
     }
     std::uint64_t const seedCount = length(seeds);
     std::uint32_t const seedEntries = seedCount == 0 ? 0 : seeds[0].entry;
-
     std::int32_t const k = static_cast<std::int32_t>(kavel::value(join.query).errors);
-    CandidateBatch_<TText, TIndex, TWriter> batch(join);
+    OffsetSet_ const reach(seeds, k);
+
+    // The database occurrences of entries below the highest seed entry and on a diagonal that some seed
+    // admits, gathered in a branch-free pass that reads the suffix array only: a node of a short seed
+    // spans many slots, most of which pair with no seed.
+    static thread_local kavel::String<TextOccurrence_> texts;
+    resize(texts, last - first);
+    TextOccurrence_ *const gathered = begin(texts);
+    auto const *const slots = begin(sa);
+    std::uint64_t kept = 0;
     for (std::uint64_t slot = first; slot < last; ++slot) {
-        std::uint32_t const l = static_cast<std::uint32_t>(kavel::_seqNo(sa[slot]));
-        if (l >= seedEntries)
-            continue;
+        std::uint32_t const l = static_cast<std::uint32_t>(kavel::_seqNo(slots[slot]));
+        gathered[kept] = {l, static_cast<std::int32_t>(kavel::_seqOffset(slots[slot]))};
+        kept += (l < seedEntries) & reach.contains(gathered[kept].offset);
+    }
+
+    CandidateBatch_<TText, TIndex, TWriter> batch(join);
+    for (std::uint64_t t = 0; t < kept; ++t) {
+        std::uint32_t const l = gathered[t].entry;
         std::int32_t const lengthL = entryLength(l);
         if (k + lengthL < shortest || k + longest < lengthL)
             continue;
-        std::int32_t const a = static_cast<std::int32_t>(kavel::_seqOffset(sa[slot]));
+        std::int32_t const a = gathered[t].offset;
         std::uint64_t const classesL = join.symbolBound.classes(l);
         for (std::uint64_t s = 0; s < seedCount && seeds[s].entry > l; ++s) {
             std::int32_t const lengthM = seeds[s].length;

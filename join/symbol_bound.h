@@ -42,12 +42,21 @@ public:
 
     // Whether entries with symbol classes a and b and lengths n and m may lie within k edits.
     static bool mayMatch(std::uint64_t a, std::uint64_t b, std::int32_t n, std::int32_t m, std::int32_t k) {
-        std::int32_t const onlyA = __builtin_popcountll(a & ~b);
-        std::int32_t const onlyB = __builtin_popcountll(b & ~a);
+        std::int32_t const onlyA = _bits(a & ~b);
+        std::int32_t const onlyB = _bits(b & ~a);
         return n >= m ? onlyA <= k && onlyB + (n - m) <= k : onlyB <= k && onlyA + (m - n) <= k;
     }
 
 private:
+    // Set bits by summing in ever wider fields; without a population-count instruction in the target,
+    // the builtin is a library call that cost more than the rest of the bound.
+    static std::int32_t _bits(std::uint64_t x) {
+        x -= (x >> 1) & 0x5555555555555555ull;
+        x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+        x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+        return static_cast<std::int32_t>((x * 0x0101010101010101ull) >> 56);
+    }
+
     kavel::String<std::uint64_t> classes_;
 };
 

@@ -23,6 +23,7 @@
 #include <kavel/sequence/holder.h>
 #include <kavel/sequence/string_base.h>
 
+#include <algorithm>
 #include <cstdint>
 
 template <typename TText, typename TIndex, typename TWriter>
@@ -44,13 +45,18 @@ struct IndexJoin_ {
     IndexJoin_(TDb &db, TWriter &runWriter) : text(&db), writer(&runWriter), verifier(db) {}
 };
 
-// Builds the database index over every position and drops its bucket directory, which the search does
-// not read.
+// Builds the database index over every position and gives the index a 32-bit copy of its bucket
+// directory, releasing the 64-bit one: the trie walks of the first q levels, which every job repeats from
+// the root, then find a child's end in it instead of searching the array.
 template <typename TText, typename TIndex, typename TWriter>
 inline void _indexDatabase(IndexJoin_<TText, TIndex, TWriter> &join, Db<TText, void> &db,
                            Options const &options) {
     join.minSeedLength = options.minSeedLength;
     build(join.dbIndex, db, kavel::Tag<kavel::Default_>());
+    auto &dir = join.dbIndex.index.dir;
+    resize(dir, length(join.dbIndex.dir), kavel::Exact());
+    std::copy(begin(join.dbIndex.dir), end(join.dbIndex.dir), begin(dir));
+    join.dbIndex.index.dirDepth = join.dbIndex.gramLength;
     clear(join.dbIndex.dir);
     shrinkToFit(join.dbIndex.dir);
 }

@@ -85,9 +85,8 @@ inline void _loadNodes(TFinder &finder, JobNodes_<TIndex> const &job) {
     finder.maxScore = job.maxScore;
 }
 
-template <typename TIndex>
-inline void _loadJob(kavel::HammingFinder_<TIndex, kavel::Bottom_> &finder,
-                     ExactSeedJob_<TIndex> const &job) {
+template <typename TIndex, typename TSpec>
+inline void _loadJob(kavel::HammingFinder_<TIndex, TSpec> &finder, ExactSeedJob_<TIndex> const &job) {
     _loadNodes(finder, job);
     appendValue(finder.errors, job.errors);
 }
@@ -117,12 +116,37 @@ inline void _runJobs(TDelegate &delegate, TJobs const &jobs) {
     }
 }
 
+// Exact-seed jobs are few where the alphabet is small (at most 25 for Dna5 at split depth 2) and of very
+// unequal size, so threads would wait on the longest. Before they run, the jobs are split again, one seed
+// level deeper at a time, until every thread has many: each job's split search hands on exactly the node
+// pairs below which the job would have searched, as jobs of their own.
+template <typename TText, typename TIndex, typename TWriter>
+inline void _splitExactJobs(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<kavel::Parallel_>> &finder,
+                            unsigned threads) {
+    constexpr std::uint64_t JOBS_PER_THREAD = 32;
+    std::uint64_t depth = std::min(finder.queryIndex.seedLength, finder.splitDepth);
+    kavel::HammingFinder_<TIndex, kavel::Top_> split;
+    while (length(finder.extJobs) < JOBS_PER_THREAD * threads && depth < finder.queryIndex.seedLength) {
+        ++depth;
+        kavel::String<ExactSeedJob_<TIndex>> const coarse = std::move(finder.extJobs);
+        finder.extJobs = kavel::String<ExactSeedJob_<TIndex>>();
+        for (ExactSeedJob_<TIndex> const &job : coarse) {
+            _loadJob(split, job);
+            kavel::_top(split.patternStack).maxDepth = depth;
+            kavel::_find(split, finder, kavel::StageInitial_());
+            _emptySearch(split);
+        }
+    }
+}
+
 template <typename TText, typename TIndex, typename TWriter>
 inline void execute(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<kavel::Parallel_>> &finder) {
     _searchLevels<kavel::Top_>(finder, std::min(finder.queryIndex.seedLength, finder.splitDepth));
     std::cout << "Ext jobs count:\t\t\t\t" << static_cast<std::uint32_t>(length(finder.extJobs)) << std::endl;
     std::cout << "Apx jobs count:\t\t\t\t" << static_cast<std::uint32_t>(length(finder.apxJobs)) << std::endl;
-    finder.pending.start(*finder.writer, static_cast<unsigned>(omp_get_max_threads()));
+    unsigned const threads = static_cast<unsigned>(omp_get_max_threads());
+    _splitExactJobs(finder, threads);
+    finder.pending.start(*finder.writer, threads);
     _runJobs<kavel::HammingFinder_<TIndex, kavel::Bottom_>>(finder, finder.extJobs);
     _runJobs<kavel::LevenshteinFinder_<TIndex, kavel::Bottom_>>(finder, finder.apxJobs);
 }

@@ -24,6 +24,9 @@
 #include <array>
 #include <cstdint>
 #include <iostream>
+#include <numeric>
+#include <utility>
+#include <vector>
 
 // A job as the split search leaves it: one node pair (the seed iterator already allowed down to the full
 // seed length) and, for edit distance, one column. Jobs are kept in this compact form because a finder's
@@ -98,17 +101,33 @@ inline void _loadJob(kavel::LevenshteinFinder_<TIndex, kavel::Bottom_> &finder,
     appendValue(finder.scores, kavel::infix(job.column, 0, job.cells));
 }
 
+// Jobs in the order they are handed out: the likely longest first, so that no thread starts a long job
+// when the others are nearly done. A job's budget and the seeds below its seed node tell its length best;
+// the split search leaves the large budgets' jobs at the end of the list.
+template <typename TJobs>
+inline std::vector<std::uint32_t> _longestFirst(TJobs const &jobs) {
+    auto const weight = [&jobs](std::uint32_t i) {
+        return std::make_pair(jobs[i].maxScore, kavel::_nodeEnd(jobs[i].seed) - jobs[i].seed.node.rangeBegin);
+    };
+    std::vector<std::uint32_t> order(length(jobs));
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&weight](std::uint32_t x, std::uint32_t y) { return weight(x) > weight(y); });
+    return order;
+}
+
 // Each job is searched to the end by one thread, handed out one at a time; every thread reuses one
 // finder for all its jobs and writes what it still holds of accepted pairs before the region ends.
 template <typename TFinder, typename TDelegate, typename TJobs>
 inline void _runJobs(TDelegate &delegate, TJobs const &jobs) {
     int const count = static_cast<int>(length(jobs));
+    std::vector<std::uint32_t> const order = _longestFirst(jobs);
 #pragma omp parallel
     {
         TFinder finder;
 #pragma omp for schedule(dynamic, 1) nowait
         for (int i = 0; i < count; ++i) {
-            _loadJob(finder, jobs[i]);
+            _loadJob(finder, jobs[order[static_cast<std::size_t>(i)]]);
             kavel::_find(finder, delegate, kavel::StageInitial_());
             _emptySearch(finder);
         }

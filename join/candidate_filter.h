@@ -132,8 +132,9 @@ inline void _filterCandidates(IndexJoin_<TText, TIndex, TWriter> &join, TTextIte
         return static_cast<std::int32_t>(limits[i + 1] - limits[i]);
     };
 
-    // The seeds by descending entry number: a database occurrence of entry l pairs with a leading run of
-    // them only, those of entries above l.
+    // The seeds in runs of equal length and offset, each run by descending entry number, the runs by
+    // length, then offset: a database occurrence of entry l meets only the runs that its length and
+    // diagonal tests admit, and within a run only the leading part, the entries above l.
     static thread_local kavel::String<SeedOccurrence_> seeds;
     clear(seeds);
     for (auto const &seed : kavel::getEmptyEdges(seedNode)) {
@@ -141,15 +142,32 @@ inline void _filterCandidates(IndexJoin_<TText, TIndex, TWriter> &join, TTextIte
         appendValue(seeds, SeedOccurrence_{m, static_cast<std::int32_t>(kavel::_seqOffset(seed)),
                                            entryLength(m), join.symbolBound.classes(m)});
     }
-    std::sort(begin(seeds), end(seeds),
-              [](SeedOccurrence_ const &x, SeedOccurrence_ const &y) { return x.entry > y.entry; });
-    std::int32_t shortest = INT32_MAX, longest = 0;
-    for (SeedOccurrence_ const &seed : seeds) {
-        shortest = std::min(shortest, seed.length);
-        longest = std::max(longest, seed.length);
-    }
+    std::sort(begin(seeds), end(seeds), [](SeedOccurrence_ const &x, SeedOccurrence_ const &y) {
+        if (x.length != y.length)
+            return x.length < y.length;
+        return x.offset != y.offset ? x.offset < y.offset : x.entry > y.entry;
+    });
     std::uint64_t const seedCount = length(seeds);
-    std::uint32_t const seedEntries = seedCount == 0 ? 0 : seeds[0].entry;
+    if (seedCount == 0)
+        return;
+    std::int32_t const shortest = seeds[0].length;
+    std::int32_t const longest = seeds[seedCount - 1].length;
+    // runs[r] is the first seed of run r; lengthRuns[L - shortest] the first run of length L.
+    static thread_local kavel::String<std::uint32_t> runs;
+    static thread_local kavel::String<std::uint32_t> lengthRuns;
+    clear(runs);
+    resize(lengthRuns, static_cast<std::uint64_t>(longest - shortest + 2));
+    std::uint32_t seedEntries = 0;
+    for (std::uint32_t s = 0; s < seedCount; ++s) {
+        seedEntries = std::max(seedEntries, seeds[s].entry);
+        if (s > 0 && seeds[s].length == seeds[s - 1].length && seeds[s].offset == seeds[s - 1].offset)
+            continue;
+        for (std::int32_t at = s == 0 ? shortest : seeds[s - 1].length + 1; at <= seeds[s].length; ++at)
+            lengthRuns[static_cast<std::uint64_t>(at - shortest)] = static_cast<std::uint32_t>(length(runs));
+        appendValue(runs, s);
+    }
+    lengthRuns[static_cast<std::uint64_t>(longest - shortest + 1)] = static_cast<std::uint32_t>(length(runs));
+    appendValue(runs, static_cast<std::uint32_t>(seedCount));
     std::int32_t const k = static_cast<std::int32_t>(kavel::value(join.query).errors);
     OffsetSet_ const reach(seeds, k);
 
@@ -175,17 +193,22 @@ inline void _filterCandidates(IndexJoin_<TText, TIndex, TWriter> &join, TTextIte
             continue;
         std::int32_t const a = gathered[t].offset;
         std::uint64_t const classesL = join.symbolBound.classes(l);
-        for (std::uint64_t s = 0; s < seedCount && seeds[s].entry > l; ++s) {
-            std::int32_t const lengthM = seeds[s].length;
-            if (k + lengthL < lengthM || k + lengthM < lengthL)
-                continue;
+        for (std::int32_t lengthM = std::max(lengthL - k, shortest);
+             lengthM <= std::min(lengthL + k, longest); ++lengthM) {
             // Both numerators are at least 0 here, so the division rounds down.
-            std::int32_t const diagonal = a - seeds[s].offset;
-            if (diagonal < -((k + lengthM - lengthL) / 2) || diagonal > (k + lengthL - lengthM) / 2)
-                continue;
-            if (!SymbolBound::mayMatch(classesL, seeds[s].classes, lengthL, lengthM, k))
-                continue;
-            batch.add(l, seeds[s].entry, lengthL + lengthM);
+            std::int32_t const lowest = a - (k + lengthL - lengthM) / 2;
+            std::int32_t const highest = a + (k + lengthM - lengthL) / 2;
+            std::uint64_t const at = static_cast<std::uint64_t>(lengthM - shortest);
+            for (std::uint32_t r = lengthRuns[at]; r < lengthRuns[at + 1]; ++r) {
+                std::int32_t const b = seeds[runs[r]].offset;
+                if (b < lowest)
+                    continue;
+                if (b > highest)
+                    break;
+                for (std::uint32_t s = runs[r]; s < runs[r + 1] && seeds[s].entry > l; ++s)
+                    if (SymbolBound::mayMatch(classesL, seeds[s].classes, lengthL, lengthM, k))
+                        batch.add(l, seeds[s].entry, lengthL + lengthM);
+            }
         }
     }
 }

@@ -19,6 +19,7 @@
 #include <kavel/basic/basic_tag.h>
 #include <kavel/find/find_edit.h>
 #include <kavel/find/find_hamming.h>
+#include <kavel/index/index_lcp.h>
 #include <kavel/index/index_topdown.h>
 #include <kavel/sequence/holder.h>
 #include <kavel/sequence/string_base.h>
@@ -47,7 +48,8 @@ struct IndexJoin_ {
 
 // Builds the database index over every position and gives the index a 32-bit copy of its bucket
 // directory, releasing the 64-bit one: the trie walks of the first q levels, which every job repeats from
-// the root, then find a child's end in it instead of searching the array.
+// the root, then find a child's end in it instead of searching the array; deeper, they find it in the
+// common-prefix lengths.
 template <typename TText, typename TIndex, typename TWriter>
 inline void _indexDatabase(IndexJoin_<TText, TIndex, TWriter> &join, Db<TText, void> &db,
                            Options const &options) {
@@ -59,6 +61,7 @@ inline void _indexDatabase(IndexJoin_<TText, TIndex, TWriter> &join, Db<TText, v
     join.dbIndex.index.dirDepth = join.dbIndex.gramLength;
     clear(join.dbIndex.dir);
     shrinkToFit(join.dbIndex.dir);
+    kavel::createLcpTable(join.dbIndex.index);
 }
 
 // Both sides of every pair come from the run's database; then the seeds of every entry are planned and

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include <kavel/basic/basic_tag.h>
+#include <kavel/index/index_lcp.h>
 #include <kavel/index/index_sa.h>
 #include <kavel/index/index_sa_search.h>
 #include <kavel/sequence/segment.h>
@@ -135,14 +136,22 @@ inline std::uint64_t _childEnd(TText const &text, TSA const &sa, std::uint64_t f
 
 // End of the child with symbol c at depth that starts at slot f of [f, e). Above the directory's depth it
 // is where the bucket of the child's label followed by the largest ordinal ends: the label's first depth
-// symbols are those of slot f's suffix.
+// symbols are those of slot f's suffix. Below it, the first slot that shares no more than depth symbols
+// with its predecessor, when the index has its common-prefix lengths.
 template <typename TIndex>
 inline std::uint64_t _childEndOf(TIndex &index, std::uint64_t f, std::uint64_t e, typename TIndex::TSymbol c,
                                  std::uint64_t depth) {
     auto const &text = indexText(index);
     auto const &sa = indexSA(index);
-    if (depth >= index.dirDepth)
-        return _childEnd(text, sa, f, e, c, depth);
+    if (depth >= index.dirDepth) {
+        if (depth >= LCP_CAP_ || empty(index.lcp))
+            return _childEnd(text, sa, f, e, c, depth);
+        unsigned char const *common = begin(index.lcp);
+        std::uint64_t end = f + 1;
+        while (end < e && common[end] > depth)
+            ++end;
+        return end;
+    }
     std::uint64_t const base = ValueSize<typename TIndex::TSymbol>::VALUE;
     SuffixText_<typename TIndex::TText> const view(text);
     std::uint64_t label = 0;

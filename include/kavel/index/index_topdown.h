@@ -222,9 +222,8 @@ inline bool _goRight(Iter<TIndex, VSTree<TopDown<TSpec>>> &it,
     if (it.node.rangeEnd >= p)
         return false;
     std::uint64_t const d = it.node.depth - 1; // the depth of the edge symbol
-    std::uint64_t const f = _firstContinuing(text, sa, it.node.rangeEnd, p, d);
-    if (f == p)
-        return false;
+    // The parent's empty edges all stand before its first child, so the sibling starts right here.
+    std::uint64_t const f = it.node.rangeEnd;
     auto const c = SuffixText_<typename TIndex::TText>(text).symbolAt(sa[f], d);
     it.node.rangeBegin = f;
     it.node.rangeEnd = _childEndOf(*it.index, f, p, c, d);

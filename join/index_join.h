@@ -9,6 +9,7 @@
 #include "db.h"
 #include "db_finder.h"
 #include "db_index.h"
+#include "db_positions.h"
 #include "options.h"
 #include "pair_set.h"
 #include "pending_pairs.h"
@@ -16,6 +17,7 @@
 #include "symbol_bound.h"
 #include "verifier.h"
 
+#include <kavel/basic/alphabet_dna5.h>
 #include <kavel/basic/basic_tag.h>
 #include <kavel/find/find_edit.h>
 #include <kavel/find/find_hamming.h>
@@ -49,7 +51,7 @@ struct IndexJoin_ {
 // Builds the database index over every position and gives the index a 32-bit copy of its bucket
 // directory, releasing the 64-bit one: the trie walks of the first q levels, which every job repeats from
 // the root, then find a child's end in it instead of searching the array; deeper, they find it in the
-// common-prefix lengths.
+// common-prefix lengths where those are built.
 template <typename TText, typename TIndex, typename TWriter>
 inline void _indexDatabase(IndexJoin_<TText, TIndex, TWriter> &join, Db<TText, void> &db,
                            Options const &options) {
@@ -61,7 +63,11 @@ inline void _indexDatabase(IndexJoin_<TText, TIndex, TWriter> &join, Db<TText, v
     join.dbIndex.index.dirDepth = join.dbIndex.gramLength;
     clear(join.dbIndex.dir);
     shrinkToFit(join.dbIndex.dir);
-    kavel::createLcpTable(join.dbIndex.index);
+    // Below a directory as deep as Dna5's the children are small and their ends take few probes, while
+    // the common-prefix lengths of redundant reads are long to compute: on 100,000 reads they cost more
+    // indexing time than they saved in the join.
+    if (join.dbIndex.gramLength < DbGramLength_<kavel::Dna5>::VALUE)
+        kavel::createLcpTable(join.dbIndex.index);
 }
 
 // Both sides of every pair come from the run's database; then the seeds of every entry are planned and

@@ -6,11 +6,13 @@
 #
 # Environment: DATA (the real databases, default ../shared/data beside the repository), WORK (generated
 # databases and result files, default a fresh temporary folder), THREADS (the parallel runs' thread count,
-# default 8), TIMEOUT (seconds per run, default 900), QUICK=1 (real databases only, no serial runs).
+# default 8), TIMEOUT (seconds per run, default 900), QUICK=1 (real databases only, no serial runs),
+# DICT (a word list, one word a line, default /usr/share/dict/american-english-huge from Debian's
+# wamerican-huge; its rows are left out when the file is missing).
 #
-# Strategies: exact (ERRORS 0), serial (-t 1), parallel (-t THREADS), parallel with --huge, and the online
-# join on the first 20,000 entries of each database, whose result set is checked against the parallel
-# index join's on the same sample.
+# Strategies: exact (ERRORS 0), serial (-t 1), parallel (-t THREADS; its note gives the speed-up over the
+# serial run), parallel with --huge, and the online join on the first 20,000 entries of each database,
+# whose result set is checked against the parallel index join's on the same sample.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -81,12 +83,15 @@ row() { # database type K strategy threads extra-args...
         peak=$((peak / 1024))
         results=$(awk -F'\t+' '/^Results:/ {print $2}' "$log")
     fi
+    [ -n "${SPEEDUP_OVER:-}" ] && [ -z "$note" ] && [ "$SPEEDUP_OVER" != - ] &&
+        note=$(awk -v s="$SPEEDUP_OVER" -v p="$wall" 'BEGIN { if (p > 0) printf "%.1fx over 1 thread", s / p }')
     [ -n "${CHECK_AGAINST:-}" ] && [ -z "$note" ] && {
         if cmp -s <(sort "$out") <(sort "$CHECK_AGAINST"); then note="equal to $CHECK_NAME"; else note="DIFFERS from $CHECK_NAME"; fi
     }
     printf '%-14s %9s %2s %-10s %3s %10s %9s %12s  %s\n' "$name" "$(wc -l <"$db")" "$k" "$strategy" "$t" \
         "$wall" "$peak" "$results" "$note"
     last_out=$out
+    last_wall=$wall
 }
 
 strategies() { # db type K...
@@ -97,8 +102,9 @@ strategies() { # db type K...
             row "$db" "$type" "$k" exact "$threads"
             continue
         fi
-        [ "${QUICK:-0}" = 1 ] || row "$db" "$type" "$k" serial 1
-        row "$db" "$type" "$k" parallel "$threads"
+        local serial=
+        [ "${QUICK:-0}" = 1 ] || { row "$db" "$type" "$k" serial 1; serial=$last_wall; }
+        SPEEDUP_OVER=$serial row "$db" "$type" "$k" parallel "$threads"
         [ "${QUICK:-0}" = 1 ] || row "$db" "$type" "$k" huge "$threads" -g
     done
 }
@@ -120,6 +126,11 @@ cities=$data/cities-171k.csv
 [ -r "$reads" ] && [ -r "$cities" ] || { echo "no databases in $data (set DATA)" >&2; exit 1; }
 strategies "$reads" dna 0 2 4 8
 strategies "$cities" geo 0 1 2 3
+dict=${DICT:-/usr/share/dict/american-english-huge}
+if [ -r "$dict" ]; then
+    awk '{ printf "w%d,%s\n", NR - 1, $0 }' "$dict" >"$work/dictionary.csv"
+    strategies "$work/dictionary.csv" geo 1 2
+fi
 if [ "${QUICK:-0}" != 1 ]; then
     synthesize dna 1000000 "$work/synthetic-dna-1m.csv"
     synthesize geo 1000000 "$work/synthetic-bytes-1m.csv"

@@ -5,7 +5,8 @@
 // node within the seed's budget) stands for every combination of a database occurrence (l, a) with a seed
 // occurrence (m, b) that ends there. A combination becomes the candidate pair (l, m) when l < m (each
 // unordered pair is considered from its higher-numbered entry's seeds only), when the lengths differ by
-// at most K and when the seed sits on a diagonal a - b that an alignment within K errors can reach.
+// at most K, when the seed sits on a diagonal a - b that an alignment within K errors can reach and when
+// the entries' symbol sets do not already tell them more than K edits apart.
 // A candidate is verified unless it is known to be accepted already (a lookup worth making for long
 // entries only); an accepted pair is written the first time only, however many seeds find it.
 
@@ -86,7 +87,36 @@ private:
 struct SeedOccurrence_ {
     std::uint32_t entry;
     std::int32_t offset;
-    std::int32_t length; // of the entry
+    std::int32_t length;   // of the entry
+    std::uint64_t classes; // the entry's symbol classes
+};
+
+// The text offsets a within K of some seed offset b: the diagonal a - b of a candidate lies in [-K, K].
+// Offsets are 8-bit.
+class OffsetSet_ {
+public:
+    template <typename TSeeds>
+    OffsetSet_(TSeeds const &seeds, std::int32_t k) : words_() {
+        for (SeedOccurrence_ const &seed : seeds) {
+            std::int32_t const lo = std::max(seed.offset - k, 0);
+            std::int32_t const hi = std::min(seed.offset + k, 255);
+            for (std::int32_t w = lo >> 6; w <= hi >> 6; ++w) {
+                std::uint64_t const from = ~std::uint64_t(0) << (std::max(lo - 64 * w, 0));
+                std::uint64_t const to = ~std::uint64_t(0) >> (63 - std::min(hi - 64 * w, 63));
+                words_[w] |= from & to;
+            }
+        }
+    }
+
+    bool contains(std::int32_t offset) const { return (words_[offset >> 6] >> (offset & 63)) & 1; }
+
+private:
+    std::uint64_t words_[4];
+};
+
+struct TextOccurrence_ {
+    std::uint32_t entry;
+    std::int32_t offset;
 };
 
 template <typename TText, typename TIndex, typename TWriter, typename TTextIterator, typename TSeedIterator>
@@ -102,44 +132,83 @@ inline void _filterCandidates(IndexJoin_<TText, TIndex, TWriter> &join, TTextIte
         return static_cast<std::int32_t>(limits[i + 1] - limits[i]);
     };
 
-    // The seeds by descending entry number: a database occurrence of entry l pairs with a leading run of
-    // them only, those of entries above l.
+    // The seeds in runs of equal length and offset, each run by descending entry number, the runs by
+    // length, then offset: a database occurrence of entry l meets only the runs that its length and
+    // diagonal tests admit, and within a run only the leading part, the entries above l.
     static thread_local kavel::String<SeedOccurrence_> seeds;
     clear(seeds);
     for (auto const &seed : kavel::getEmptyEdges(seedNode)) {
         std::uint32_t const m = static_cast<std::uint32_t>(kavel::_seqNo(seed));
-        appendValue(seeds,
-                    SeedOccurrence_{m, static_cast<std::int32_t>(kavel::_seqOffset(seed)), entryLength(m)});
+        appendValue(seeds, SeedOccurrence_{m, static_cast<std::int32_t>(kavel::_seqOffset(seed)),
+                                           entryLength(m), join.symbolBound.classes(m)});
     }
-    std::sort(begin(seeds), end(seeds),
-              [](SeedOccurrence_ const &x, SeedOccurrence_ const &y) { return x.entry > y.entry; });
-    std::int32_t shortest = INT32_MAX, longest = 0;
-    for (SeedOccurrence_ const &seed : seeds) {
-        shortest = std::min(shortest, seed.length);
-        longest = std::max(longest, seed.length);
-    }
+    std::sort(begin(seeds), end(seeds), [](SeedOccurrence_ const &x, SeedOccurrence_ const &y) {
+        if (x.length != y.length)
+            return x.length < y.length;
+        return x.offset != y.offset ? x.offset < y.offset : x.entry > y.entry;
+    });
     std::uint64_t const seedCount = length(seeds);
-    std::uint32_t const seedEntries = seedCount == 0 ? 0 : seeds[0].entry;
-
-    std::int32_t const k = static_cast<std::int32_t>(kavel::value(join.query).errors);
-    CandidateBatch_<TText, TIndex, TWriter> batch(join);
-    for (std::uint64_t slot = first; slot < last; ++slot) {
-        std::uint32_t const l = static_cast<std::uint32_t>(kavel::_seqNo(sa[slot]));
-        if (l >= seedEntries)
+    if (seedCount == 0)
+        return;
+    std::int32_t const shortest = seeds[0].length;
+    std::int32_t const longest = seeds[seedCount - 1].length;
+    // runs[r] is the first seed of run r; lengthRuns[L - shortest] the first run of length L.
+    static thread_local kavel::String<std::uint32_t> runs;
+    static thread_local kavel::String<std::uint32_t> lengthRuns;
+    clear(runs);
+    resize(lengthRuns, static_cast<std::uint64_t>(longest - shortest + 2));
+    std::uint32_t seedEntries = 0;
+    for (std::uint32_t s = 0; s < seedCount; ++s) {
+        seedEntries = std::max(seedEntries, seeds[s].entry);
+        if (s > 0 && seeds[s].length == seeds[s - 1].length && seeds[s].offset == seeds[s - 1].offset)
             continue;
+        for (std::int32_t at = s == 0 ? shortest : seeds[s - 1].length + 1; at <= seeds[s].length; ++at)
+            lengthRuns[static_cast<std::uint64_t>(at - shortest)] = static_cast<std::uint32_t>(length(runs));
+        appendValue(runs, s);
+    }
+    lengthRuns[static_cast<std::uint64_t>(longest - shortest + 1)] = static_cast<std::uint32_t>(length(runs));
+    appendValue(runs, static_cast<std::uint32_t>(seedCount));
+    std::int32_t const k = static_cast<std::int32_t>(kavel::value(join.query).errors);
+    OffsetSet_ const reach(seeds, k);
+
+    // The database occurrences of entries below the highest seed entry and on a diagonal that some seed
+    // admits, gathered in a branch-free pass that reads the suffix array only: a node of a short seed
+    // spans many slots, most of which pair with no seed.
+    static thread_local kavel::String<TextOccurrence_> texts;
+    resize(texts, last - first);
+    TextOccurrence_ *const gathered = begin(texts);
+    auto const *const slots = begin(sa);
+    std::uint64_t kept = 0;
+    for (std::uint64_t slot = first; slot < last; ++slot) {
+        std::uint32_t const l = static_cast<std::uint32_t>(kavel::_seqNo(slots[slot]));
+        gathered[kept] = {l, static_cast<std::int32_t>(kavel::_seqOffset(slots[slot]))};
+        kept += (l < seedEntries) & reach.contains(gathered[kept].offset);
+    }
+
+    CandidateBatch_<TText, TIndex, TWriter> batch(join);
+    for (std::uint64_t t = 0; t < kept; ++t) {
+        std::uint32_t const l = gathered[t].entry;
         std::int32_t const lengthL = entryLength(l);
         if (k + lengthL < shortest || k + longest < lengthL)
             continue;
-        std::int32_t const a = static_cast<std::int32_t>(kavel::_seqOffset(sa[slot]));
-        for (std::uint64_t s = 0; s < seedCount && seeds[s].entry > l; ++s) {
-            std::int32_t const lengthM = seeds[s].length;
-            if (k + lengthL < lengthM || k + lengthM < lengthL)
-                continue;
+        std::int32_t const a = gathered[t].offset;
+        std::uint64_t const classesL = join.symbolBound.classes(l);
+        for (std::int32_t lengthM = std::max(lengthL - k, shortest);
+             lengthM <= std::min(lengthL + k, longest); ++lengthM) {
             // Both numerators are at least 0 here, so the division rounds down.
-            std::int32_t const diagonal = a - seeds[s].offset;
-            if (diagonal < -((k + lengthM - lengthL) / 2) || diagonal > (k + lengthL - lengthM) / 2)
-                continue;
-            batch.add(l, seeds[s].entry, lengthL + lengthM);
+            std::int32_t const lowest = a - (k + lengthL - lengthM) / 2;
+            std::int32_t const highest = a + (k + lengthM - lengthL) / 2;
+            std::uint64_t const at = static_cast<std::uint64_t>(lengthM - shortest);
+            for (std::uint32_t r = lengthRuns[at]; r < lengthRuns[at + 1]; ++r) {
+                std::int32_t const b = seeds[runs[r]].offset;
+                if (b < lowest)
+                    continue;
+                if (b > highest)
+                    break;
+                for (std::uint32_t s = runs[r]; s < runs[r + 1] && seeds[s].entry > l; ++s)
+                    if (SymbolBound::mayMatch(classesL, seeds[s].classes, lengthL, lengthM, k))
+                        batch.add(l, seeds[s].entry, lengthL + lengthM);
+            }
         }
     }
 }

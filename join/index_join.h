@@ -9,19 +9,24 @@
 #include "db.h"
 #include "db_finder.h"
 #include "db_index.h"
+#include "db_positions.h"
 #include "options.h"
 #include "pair_set.h"
 #include "pending_pairs.h"
 #include "seed_index.h"
+#include "symbol_bound.h"
 #include "verifier.h"
 
+#include <kavel/basic/alphabet_dna5.h>
 #include <kavel/basic/basic_tag.h>
 #include <kavel/find/find_edit.h>
 #include <kavel/find/find_hamming.h>
+#include <kavel/index/index_lcp.h>
 #include <kavel/index/index_topdown.h>
 #include <kavel/sequence/holder.h>
 #include <kavel/sequence/string_base.h>
 
+#include <algorithm>
 #include <cstdint>
 
 template <typename TText, typename TIndex, typename TWriter>
@@ -35,6 +40,7 @@ struct IndexJoin_ {
     TWriter *writer;
     Verifier<TText, void> verifier;
     std::uint32_t minSeedLength = 0;
+    SymbolBound symbolBound; // refuses most candidates before the kernel
     // Pairs accepted so far: a pair that several seeds find is written once.
     PairSet accepted;
     PendingPairs<TWriter> pending;
@@ -42,15 +48,26 @@ struct IndexJoin_ {
     IndexJoin_(TDb &db, TWriter &runWriter) : text(&db), writer(&runWriter), verifier(db) {}
 };
 
-// Builds the database index over every position and drops its bucket directory, which the search does
-// not read.
+// Builds the database index over every position and gives the index a 32-bit copy of its bucket
+// directory, releasing the 64-bit one: the trie walks of the first q levels, which every job repeats from
+// the root, then find a child's end in it instead of searching the array; deeper, they find it in the
+// common-prefix lengths where those are built.
 template <typename TText, typename TIndex, typename TWriter>
 inline void _indexDatabase(IndexJoin_<TText, TIndex, TWriter> &join, Db<TText, void> &db,
                            Options const &options) {
     join.minSeedLength = options.minSeedLength;
     build(join.dbIndex, db, kavel::Tag<kavel::Default_>());
+    auto &dir = join.dbIndex.index.dir;
+    resize(dir, length(join.dbIndex.dir), kavel::Exact());
+    std::copy(begin(join.dbIndex.dir), end(join.dbIndex.dir), begin(dir));
+    join.dbIndex.index.dirDepth = join.dbIndex.gramLength;
     clear(join.dbIndex.dir);
     shrinkToFit(join.dbIndex.dir);
+    // Below a directory as deep as Dna5's the children are small and their ends take few probes, while
+    // the common-prefix lengths of redundant reads are long to compute: on 100,000 reads they cost more
+    // indexing time than they saved in the join.
+    if (join.dbIndex.gramLength < DbGramLength_<kavel::Dna5>::VALUE)
+        kavel::createLcpTable(join.dbIndex.index);
 }
 
 // Both sides of every pair come from the run's database; then the seeds of every entry are planned and
@@ -60,6 +77,7 @@ inline void _prepareJoin(IndexJoin_<TText, TIndex, TWriter> &join, Db<TText, voi
     kavel::setValue(join.query, db);
     kavel::setValue(join.verifier.query, db);
     buildQuery(join.queryIndex, kavel::value(join.query), join.minSeedLength);
+    join.symbolBound.build(db);
 }
 
 // Both stacks at the roots: the text side over the database index, the seed side over the seed index of

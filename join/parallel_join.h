@@ -24,6 +24,9 @@
 #include <array>
 #include <cstdint>
 #include <iostream>
+#include <numeric>
+#include <utility>
+#include <vector>
 
 // A job as the split search leaves it: one node pair (the seed iterator already allowed down to the full
 // seed length) and, for edit distance, one column. Jobs are kept in this compact form because a finder's
@@ -85,9 +88,8 @@ inline void _loadNodes(TFinder &finder, JobNodes_<TIndex> const &job) {
     finder.maxScore = job.maxScore;
 }
 
-template <typename TIndex>
-inline void _loadJob(kavel::HammingFinder_<TIndex, kavel::Bottom_> &finder,
-                     ExactSeedJob_<TIndex> const &job) {
+template <typename TIndex, typename TSpec>
+inline void _loadJob(kavel::HammingFinder_<TIndex, TSpec> &finder, ExactSeedJob_<TIndex> const &job) {
     _loadNodes(finder, job);
     appendValue(finder.errors, job.errors);
 }
@@ -99,21 +101,60 @@ inline void _loadJob(kavel::LevenshteinFinder_<TIndex, kavel::Bottom_> &finder,
     appendValue(finder.scores, kavel::infix(job.column, 0, job.cells));
 }
 
+// Jobs in the order they are handed out: the likely longest first, so that no thread starts a long job
+// when the others are nearly done. A job's budget and the seeds below its seed node tell its length best;
+// the split search leaves the large budgets' jobs at the end of the list.
+template <typename TJobs>
+inline std::vector<std::uint32_t> _longestFirst(TJobs const &jobs) {
+    auto const weight = [&jobs](std::uint32_t i) {
+        return std::make_pair(jobs[i].maxScore, kavel::_nodeEnd(jobs[i].seed) - jobs[i].seed.node.rangeBegin);
+    };
+    std::vector<std::uint32_t> order(length(jobs));
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&weight](std::uint32_t x, std::uint32_t y) { return weight(x) > weight(y); });
+    return order;
+}
+
 // Each job is searched to the end by one thread, handed out one at a time; every thread reuses one
 // finder for all its jobs and writes what it still holds of accepted pairs before the region ends.
 template <typename TFinder, typename TDelegate, typename TJobs>
 inline void _runJobs(TDelegate &delegate, TJobs const &jobs) {
     int const count = static_cast<int>(length(jobs));
+    std::vector<std::uint32_t> const order = _longestFirst(jobs);
 #pragma omp parallel
     {
         TFinder finder;
 #pragma omp for schedule(dynamic, 1) nowait
         for (int i = 0; i < count; ++i) {
-            _loadJob(finder, jobs[i]);
+            _loadJob(finder, jobs[order[static_cast<std::size_t>(i)]]);
             kavel::_find(finder, delegate, kavel::StageInitial_());
             _emptySearch(finder);
         }
         delegate.pending.flush();
+    }
+}
+
+// Exact-seed jobs are few where the alphabet is small (at most 25 for Dna5 at split depth 2) and of very
+// unequal size, so threads would wait on the longest. Before they run, the jobs are split again, one seed
+// level deeper at a time, until every thread has many: each job's split search hands on exactly the node
+// pairs below which the job would have searched, as jobs of their own.
+template <typename TText, typename TIndex, typename TWriter>
+inline void _splitExactJobs(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<kavel::Parallel_>> &finder,
+                            unsigned threads) {
+    constexpr std::uint64_t JOBS_PER_THREAD = 32;
+    std::uint64_t depth = std::min(finder.queryIndex.seedLength, finder.splitDepth);
+    kavel::HammingFinder_<TIndex, kavel::Top_> split;
+    while (length(finder.extJobs) < JOBS_PER_THREAD * threads && depth < finder.queryIndex.seedLength) {
+        ++depth;
+        kavel::String<ExactSeedJob_<TIndex>> const coarse = std::move(finder.extJobs);
+        finder.extJobs = kavel::String<ExactSeedJob_<TIndex>>();
+        for (ExactSeedJob_<TIndex> const &job : coarse) {
+            _loadJob(split, job);
+            kavel::_top(split.patternStack).maxDepth = depth;
+            kavel::_find(split, finder, kavel::StageInitial_());
+            _emptySearch(split);
+        }
     }
 }
 
@@ -122,7 +163,9 @@ inline void execute(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<kavel::Par
     _searchLevels<kavel::Top_>(finder, std::min(finder.queryIndex.seedLength, finder.splitDepth));
     std::cout << "Ext jobs count:\t\t\t\t" << static_cast<std::uint32_t>(length(finder.extJobs)) << std::endl;
     std::cout << "Apx jobs count:\t\t\t\t" << static_cast<std::uint32_t>(length(finder.apxJobs)) << std::endl;
-    finder.pending.start(*finder.writer, static_cast<unsigned>(omp_get_max_threads()));
+    unsigned const threads = static_cast<unsigned>(omp_get_max_threads());
+    _splitExactJobs(finder, threads);
+    finder.pending.start(*finder.writer, threads);
     _runJobs<kavel::HammingFinder_<TIndex, kavel::Bottom_>>(finder, finder.extJobs);
     _runJobs<kavel::LevenshteinFinder_<TIndex, kavel::Bottom_>>(finder, finder.apxJobs);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <set>
@@ -142,15 +144,54 @@ TEST(IndexJoinJobs, OneLevelLeavesTheOtherJobListEmpty) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , IndexJoin,
-    testing::Combine(testing::Values(IndexJoinCase{Alphabet::Dna, false}, IndexJoinCase{Alphabet::Dna, true},
-                                     IndexJoinCase{Alphabet::Geo, false}, IndexJoinCase{Alphabet::Geo, true}),
-                     testing::Range(1u, 7u)),
-    [](auto const &param) {
-        IndexJoinCase const config = std::get<0>(param.param);
-        return std::string(support::inputTypeName(config.alphabet)) + (config.huge ? "Huge" : "Default") +
-               "K" + std::to_string(std::get<1>(param.param));
-    });
+// Many short near-copies over small alphabets (lengths 0 to 12, 2 to 30 symbols, K 1 to 4): most
+// candidates share a seed and most of their symbols, so the bounds that refuse candidates before the
+// kernel decide close calls. The byte symbols come in threes that agree modulo 64.
+class ShortNearCopies : public IndexJoin {};
+
+TEST_P(ShortNearCopies, EqualsBruteForce) {
+    std::string pool;
+    if (alphabet == Alphabet::Dna) {
+        pool = "ACGTN";
+    } else {
+        for (char c : std::string("abcdefghij"))
+            pool += {c, static_cast<char>(c - 64), static_cast<char>(c + 128)};
+    }
+    std::mt19937_64 rng(5000 + 10 * k + (alphabet == Alphabet::Geo) + 2 * huge);
+    for (std::size_t symbols : {std::size_t(2), std::size_t(3), pool.size() / 2, pool.size()}) {
+        SCOPED_TRACE(testing::Message() << "symbols " << symbols);
+        std::shuffle(pool.begin(), pool.end(), rng);
+        auto symbol = [&] { return pool[support::below(rng, symbols)]; };
+        std::vector<support::DbEntry> entries;
+        while (entries.size() < 300) {
+            std::string base;
+            for (std::size_t n = support::below(rng, 13); n > 0; --n)
+                base += symbol();
+            for (std::size_t copies = 1 + support::below(rng, 6); copies > 0; --copies) {
+                std::string const copy = support::mutate(rng, base, support::below(rng, k + 2), symbol);
+                if (copy.size() <= 12)
+                    entries.push_back({"e" + std::to_string(entries.size()), copy});
+            }
+        }
+        expectOracle(entries);
+    }
+}
+
+// Every alphabet and index width, K from 1 up to (not including) kEnd.
+auto configsAndK(unsigned kEnd) {
+    return testing::Combine(
+        testing::Values(IndexJoinCase{Alphabet::Dna, false}, IndexJoinCase{Alphabet::Dna, true},
+                        IndexJoinCase{Alphabet::Geo, false}, IndexJoinCase{Alphabet::Geo, true}),
+        testing::Range(1u, kEnd));
+}
+
+std::string caseName(testing::TestParamInfo<std::tuple<IndexJoinCase, unsigned>> const &param) {
+    IndexJoinCase const config = std::get<0>(param.param);
+    return std::string(support::inputTypeName(config.alphabet)) + (config.huge ? "Huge" : "Default") + "K" +
+           std::to_string(std::get<1>(param.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(, IndexJoin, configsAndK(7), caseName);
+INSTANTIATE_TEST_SUITE_P(, ShortNearCopies, configsAndK(5), caseName);
 
 } // namespace

@@ -56,6 +56,16 @@ public:
 
     Holder<TText, Tag<Tristate_>> text;
     String<TSAValue> sa;
+    // Optional, empty unless the owner fills it: dir[h] is the first slot whose suffix's first dirDepth
+    // symbols (as ordinals, padded with 0 when the suffix is shorter) have the base-ary value h, and the
+    // last entry is the total. 32-bit slots: a text holds fewer than 2^32 symbols. With it a trie child above
+    // dirDepth ends at a directory entry, found without a search.
+    String<std::uint32_t> dir;
+    std::uint64_t dirDepth = 0;
+    // Optional, empty unless the owner fills it (createLcpTable): the common-prefix length of each slot's
+    // suffix with the one before it, capped at 255. Below dirDepth a trie child ends at the next slot whose
+    // value is at most the child's parent depth.
+    String<unsigned char> lcp;
 
     Index() = default;
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include <kavel/basic/basic_tag.h>
+#include <kavel/index/index_lcp.h>
 #include <kavel/index/index_sa.h>
 #include <kavel/index/index_sa_search.h>
 #include <kavel/sequence/segment.h>
@@ -133,6 +134,35 @@ inline std::uint64_t _childEnd(TText const &text, TSA const &sa, std::uint64_t f
     return _upperBoundSA(text, SearchTreeIterator<TSA const, SortedList>(sa, known + 1, beyond), c, depth);
 }
 
+// End of the child with symbol c at depth that starts at slot f of [f, e). Above the directory's depth it
+// is where the bucket of the child's label followed by the largest ordinal ends: the label's first depth
+// symbols are those of slot f's suffix. Below it, the first slot that shares no more than depth symbols
+// with its predecessor, when the index has its common-prefix lengths.
+template <typename TIndex>
+inline std::uint64_t _childEndOf(TIndex &index, std::uint64_t f, std::uint64_t e, typename TIndex::TSymbol c,
+                                 std::uint64_t depth) {
+    auto const &text = indexText(index);
+    auto const &sa = indexSA(index);
+    if (depth >= index.dirDepth) {
+        if (depth >= LCP_CAP_ || empty(index.lcp))
+            return _childEnd(text, sa, f, e, c, depth);
+        unsigned char const *common = begin(index.lcp);
+        std::uint64_t end = f + 1;
+        while (end < e && common[end] > depth)
+            ++end;
+        return end;
+    }
+    std::uint64_t const base = ValueSize<typename TIndex::TSymbol>::VALUE;
+    SuffixText_<typename TIndex::TText> const view(text);
+    std::uint64_t label = 0;
+    for (std::uint64_t k = 0; k < depth; ++k)
+        label = label * base + ordValue(view.symbolAt(sa[f], k));
+    label = label * base + ordValue(c) + 1;
+    for (std::uint64_t k = depth + 1; k < index.dirDepth; ++k)
+        label *= base;
+    return index.dir[label];
+}
+
 // What a step reads: the index's text and array, and the current node's depth and resolved range.
 template <typename TIndex>
 class TopDownStep_ {
@@ -176,7 +206,7 @@ inline bool _goDown(Iter<TIndex, VSTree<TopDown<TSpec>>> &it, VSTreeIteratorTrai
         return false;
     std::uint64_t const f = _firstContinuing(step.text, step.sa, step.begin, step.end, step.depth);
     auto const c = step.view.symbolAt(step.sa[f], step.depth);
-    _enterChild(it, f, _childEnd(step.text, step.sa, f, step.end, c, step.depth), c);
+    _enterChild(it, f, _childEndOf(*it.index, f, step.end, c, step.depth), c);
     return true;
 }
 
@@ -192,12 +222,11 @@ inline bool _goRight(Iter<TIndex, VSTree<TopDown<TSpec>>> &it,
     if (it.node.rangeEnd >= p)
         return false;
     std::uint64_t const d = it.node.depth - 1; // the depth of the edge symbol
-    std::uint64_t const f = _firstContinuing(text, sa, it.node.rangeEnd, p, d);
-    if (f == p)
-        return false;
+    // The parent's empty edges all stand before its first child, so the sibling starts right here.
+    std::uint64_t const f = it.node.rangeEnd;
     auto const c = SuffixText_<typename TIndex::TText>(text).symbolAt(sa[f], d);
     it.node.rangeBegin = f;
-    it.node.rangeEnd = _childEnd(text, sa, f, p, c, d);
+    it.node.rangeEnd = _childEndOf(*it.index, f, p, c, d);
     it.node.lastSymbol = c;
     return true;
 }
@@ -214,7 +243,7 @@ inline bool _goDownChar(Iter<TIndex, VSTree<TopDown<Preorder>>> &it, typename TI
         step.text, SearchTreeIterator<TSA const, SortedList>(step.sa, step.begin, step.end), c, step.depth);
     if (lower == step.end || ordValue(step.view.symbolAt(step.sa[lower], step.depth)) != ordValue(c))
         return false;
-    _enterChild(it, lower, _childEnd(step.text, step.sa, lower, step.end, c, step.depth), c);
+    _enterChild(it, lower, _childEndOf(*it.index, lower, step.end, c, step.depth), c);
     return true;
 }
 

@@ -1,0 +1,63 @@
+#ifndef JOIN_SYMBOL_BOUND_H
+#define JOIN_SYMBOL_BOUND_H
+
+// A lower bound on the edit distance of two entries that costs a few word operations: each entry's set of
+// symbols, folded onto 64 classes (the ordinal mod 64, which keeps the letters, digits and space of text
+// apart). Take x classes that entry a has and b lacks, y the other way round, and n >= m their lengths.
+// Every symbol of a class in x must be deleted or substituted, and each such edit touches one symbol of a,
+// so deletions + substitutions >= x; likewise insertions + substitutions >= y; and deletions - insertions
+// = n - m. The cheapest script meeting all three costs max(x, y + n - m), which therefore never exceeds
+// the distance. Among short names that share a seed, most candidates fail it: the bound leaves the kernel
+// a few percent of them.
+
+#include "db.h"
+
+#include <kavel/sequence/string_base.h>
+
+#include <omp.h>
+
+#include <cstdint>
+
+class SymbolBound {
+public:
+    // The symbol classes of every entry of db.
+    template <typename TText>
+    void build(Db<TText, void> const &db) {
+        std::int64_t const entries = entryCount(db);
+        resize(classes_, static_cast<std::uint64_t>(entries), kavel::Exact());
+        auto const *limits = begin(db.text.limits);
+        auto const *symbols = begin(db.text.concat);
+#pragma omp parallel for schedule(static)
+        for (std::int64_t i = 0; i < entries; ++i) {
+            std::uint64_t set = 0;
+            for (auto at = limits[i]; at < limits[i + 1]; ++at)
+                set |= std::uint64_t(1) << (kavel::ordValue(symbols[at]) & 63);
+            classes_[static_cast<std::uint64_t>(i)] = set;
+        }
+    }
+
+    std::uint64_t classes(std::uint32_t entry) const {
+        return classes_[entry];
+    }
+
+    // Whether entries with symbol classes a and b and lengths n and m may lie within k edits.
+    static bool mayMatch(std::uint64_t a, std::uint64_t b, std::int32_t n, std::int32_t m, std::int32_t k) {
+        std::int32_t const onlyA = _bits(a & ~b);
+        std::int32_t const onlyB = _bits(b & ~a);
+        return n >= m ? onlyA <= k && onlyB + (n - m) <= k : onlyB <= k && onlyA + (m - n) <= k;
+    }
+
+private:
+    // Set bits by summing in ever wider fields; without a population-count instruction in the target,
+    // the builtin is a library call that cost more than the rest of the bound.
+    static std::int32_t _bits(std::uint64_t x) {
+        x -= (x >> 1) & 0x5555555555555555ull;
+        x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+        x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+        return static_cast<std::int32_t>((x * 0x0101010101010101ull) >> 56);
+    }
+
+    kavel::String<std::uint64_t> classes_;
+};
+
+#endif

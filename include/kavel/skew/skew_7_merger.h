@@ -37,6 +37,47 @@ inline bool _skew7Precedes(SkewHead7_ const &a, SkewHead7_ const &b) {
     return i - 1 <= j - 1; // unsigned: residue 0 comes last
 }
 
+// The five streams are begun in bundle order and ended in it; a failed end leaves the later ones to
+// their destructors.
+template <typename T1, typename T2, typename T3, typename T4, typename T5>
+void _skewBeginRead(Bundle5<T1, T2, T3, T4, T5> &in) {
+    in.in1.beginRead();
+    in.in2.beginRead();
+    in.in3.beginRead();
+    in.in4.beginRead();
+    in.in5.beginRead();
+}
+
+template <typename T1, typename T2, typename T3, typename T4, typename T5>
+bool _skewEndRead(Bundle5<T1, T2, T3, T4, T5> &in) {
+    return in.in1.endRead() && in.in2.endRead() && in.in3.endRead() && in.in4.endRead() && in.in5.endRead();
+}
+
+// Puts stream, whose head was just loaded, into its place among order[first + 1, 5); order[first] is
+// then the smallest head.
+inline void _skew7Insert(SkewHead7_ const *heads, unsigned *order, unsigned first, unsigned stream) {
+    unsigned j = first + 1;
+    for (; j < 5 && !_skew7Precedes(heads[stream], heads[order[j]]); ++j)
+        order[j - 1] = order[j];
+    order[j - 1] = stream;
+}
+
+// The residues of the sorter streams' heads, then the initial insertions: stream 0 first into the last
+// place, the others each one place further up.
+template <typename TMerger>
+void _skew7StartMerge(TMerger &merger) {
+    merger.heads[0].residue = 0;
+    merger.heads[3].residue = 3;
+    merger.heads[5].residue = 5;
+    merger.heads[6].residue = 6;
+    merger.first = 4;
+    merger.insertStream(0);
+    for (unsigned stream : {3u, 5u, 6u, 1u}) {
+        --merger.first;
+        merger.insertStream(stream);
+    }
+}
+
 template <typename T1, typename T2, typename T3, typename T4, typename T5>
 class Pipe<Bundle5<T1, T2, T3, T4, T5>, Merger7> {
 public:
@@ -52,22 +93,9 @@ public:
     Pipe &operator=(Pipe const &) = delete;
 
     bool beginRead() {
-        in.in1.beginRead();
-        in.in2.beginRead();
-        in.in3.beginRead();
-        in.in4.beginRead();
-        in.in5.beginRead();
-        heads[0].residue = 0;
-        heads[3].residue = 3;
-        heads[5].residue = 5;
-        heads[6].residue = 6;
+        _skewBeginRead(in);
         n = _length();
-        first = 4;
-        insertStream(0);
-        for (unsigned stream : {3u, 5u, 6u, 1u}) {
-            --first;
-            insertStream(stream);
-        }
+        _skew7StartMerge(*this);
         return true;
     }
 
@@ -79,10 +107,7 @@ public:
         return *this;
     }
 
-    bool endRead() {
-        return in.in1.endRead() && in.in2.endRead() && in.in3.endRead() && in.in4.endRead() &&
-               in.in5.endRead();
-    }
+    bool endRead() { return _skewEndRead(in); }
 
     // Loads the stream's next triple into its head and puts the stream in its place among
     // order[first + 1, 5), or drops it when it is exhausted.
@@ -109,10 +134,7 @@ public:
             ++first;
             return;
         }
-        unsigned j = first + 1;
-        for (; j < 5 && !_skew7Precedes(heads[stream], heads[order[j]]); ++j)
-            order[j - 1] = order[j];
-        order[j - 1] = stream;
+        _skew7Insert(heads, order, first, stream);
     }
 
     unsigned _length() const { return in.in1.size + in.in2.size + in.in3.size + in.in4.size + in.in5.size; }

@@ -37,7 +37,8 @@ using SkewSlotMapper_ = SkewMapper_<SkewNamePair_, filterI1<SkewNamePair_, unsig
 // Splits (slot, value) pairs of the reduced string into the rank pools of residues 1, 2 and 4, each
 // indexed from 0 within its slice.
 template <typename TInput, typename TSlots, typename TRanks>
-void _skew7SeparateSlices(TInput &input, TSlots const &slots, TRanks &ranks1, TRanks &ranks2, TRanks &ranks4) {
+void _skew7SeparateSlices(TInput &input, TSlots const &slots, TRanks &ranks1, TRanks &ranks2,
+                          TRanks &ranks4) {
     input.beginRead();
     ranks1.resize(slots.n1);
     ranks2.resize(slots.n2);
@@ -69,15 +70,16 @@ public:
     template <unsigned K>
     using TTriple = SkewTripleMulti_<TPos, TSymbol, K>;
     template <unsigned K, unsigned SHIFT>
-    using TSorter =
-        Pool<TTriple<K>, SorterSpec<SorterConfigSize<_skew7ExtendComp<TTriple<K>, SHIFT, int>, unsigned long,
-                                                     File<Async<>>>>>;
+    using TSorter = Pool<
+        TTriple<K>,
+        SorterSpec<SorterConfigSize<_skew7ExtendComp<TTriple<K>, SHIFT, int>, unsigned long, File<Async<>>>>>;
     using TPool0 = TSorter<6, 3>;
     using TPool3 = TSorter<6, 1>;
     using TPool5 = TSorter<4, 1>;
     using TPool6 = TSorter<5, 2>;
-    using TSampled = Pool<TTriple<6>, MapperSpec<MapperConfigSize<_skew7NMapExtended<TTriple<6>, unsigned>,
-                                                                  unsigned long, File<Async<>>>>>;
+    using TSampled = Pool<
+        TTriple<6>,
+        MapperSpec<MapperConfigSize<_skew7NMapExtended<TTriple<6>, unsigned>, unsigned long, File<Async<>>>>>;
     using TMerger = Pipe<Bundle5<TPool0, TPool3, TPool5, TPool6, TSampled>, Merger7Multi<TLimits>>;
 
     TPool0 pool0;

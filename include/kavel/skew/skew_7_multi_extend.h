@@ -25,8 +25,8 @@ using SkewTripleMulti_ = Triple<TPos, Tuple<unsigned, 3>, Tuple<TSymbol, K, Skew
 
 // The pool sizes are the numbers of suffix lengths of each residue; the sampled mapper takes residues
 // 1, 2 and 4. The five pools are written and ended (mapper first), the rank pools read once.
-template <typename TText, typename TLimits, typename TRanks, typename TPool0, typename TPool3, typename TPool5,
-          typename TPool6, typename TSampled>
+template <typename TText, typename TLimits, typename TRanks, typename TPool0, typename TPool3,
+          typename TPool5, typename TPool6, typename TSampled>
 void _skew7ExtendMulti(TText &text, TLimits const &limits, TRanks &ranks1, TRanks &ranks2, TRanks &ranks4,
                        TPool0 &pool0, TPool3 &pool3, TPool5 &pool5, TPool6 &pool6, TSampled &poolSampled) {
     using TPos = std::decay_t<decltype(std::declval<typename TPool0::value_type>().first)>;
@@ -75,8 +75,8 @@ void _skew7ExtendMulti(TText &text, TLimits const &limits, TRanks &ranks1, TRank
         for (unsigned offset = 0; offset < entryLength; ++offset) {
             unsigned const residue = (entryLength - offset) % 7;
             auto const triple = [&](auto &pool) {
-                auto extended =
-                    _skew7ExtendedAt<typename std::decay_t<decltype(pool)>::value_type>(residue, window, offset);
+                auto extended = _skew7ExtendedAt<typename std::decay_t<decltype(pool)>::value_type>(
+                    residue, window, offset);
                 extended.first = TPos(static_cast<unsigned>(e), static_cast<unsigned char>(offset));
                 pool.push(extended);
             };

@@ -122,8 +122,8 @@ template <unsigned SIZE>
 void _skewShiftIn(Tuple<Dna5, SIZE, BitPacked<>> &window, Dna5 symbol) {
     using TTuple = Tuple<Dna5, SIZE, BitPacked<>>;
     constexpr std::uint32_t MASK = (1u << (TTuple::BITS_PER_VALUE * SIZE)) - 1;
-    window.word = static_cast<typename TTuple::TWord>(((std::uint32_t(window.word) << TTuple::BITS_PER_VALUE) & MASK) |
-                                                      ordValue(symbol));
+    window.word = static_cast<typename TTuple::TWord>(
+        ((std::uint32_t(window.word) << TTuple::BITS_PER_VALUE) & MASK) | ordValue(symbol));
 }
 
 template <typename TValue, unsigned SIZE>
@@ -149,7 +149,8 @@ public:
     TLimits const &limits;
     unsigned count;
 
-    Pipe(TInput &in_, TLimits const &limits_) : in(in_), limits(limits_), count(_skew7SampledCount(limits_)) {}
+    Pipe(TInput &in_, TLimits const &limits_)
+        : in(in_), limits(limits_), count(_skew7SampledCount(limits_)) {}
 
     bool beginRead() {
         bool const begun = in.beginRead();
@@ -205,7 +206,7 @@ struct _skew7GlobalSlicedMulti {
     TSize n4 = 0;
     TSize n2 = 0;
     TSize n1 = 0;
-    TSize s1 = 0; // first slot of the residue-1 slice
+    TSize s1 = 0;          // first slot of the residue-1 slice
     String<TSize> last[5]; // by residue; those of 0 and 3 stay empty
 
     _skew7GlobalSlicedMulti() = default;

@@ -51,7 +51,7 @@ public:
 private:
     TCompare compare_;
     Pair<TFirst, uint32_t, Pack> current_; // (first value of the current tuple, its name)
-    PipeValue_<TInput> last_;                // the tuple that started the current name
+    PipeValue_<TInput> last_;              // the tuple that started the current name
 };
 
 } // namespace kavel

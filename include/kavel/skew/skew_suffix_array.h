@@ -31,15 +31,15 @@ inline std::uint64_t _skewMaxEntry() {
     return std::uint64_t(getFirst(TPos(~0u, 0)));
 }
 
-// Refuses a text the construction cannot represent: entries of 256 symbols or more (8-bit offsets),
-// entry numbers beyond the position's field, 2^32 or more sampled positions (32-bit slots and names).
+// Refuses a text the construction cannot represent: entries of 256 symbols or more (8-bit offsets), more
+// entries than the largest entry number of the position (16,777,215 in the 24-bit field, whose top value
+// the index keeps out of use as well), 2^32 or more sampled positions (32-bit slots and names).
 template <typename TPos, typename TLimits>
 void _skewCheckRepresentable(TLimits const &limits) {
     std::uint64_t const entries = empty(limits) ? 0 : length(limits) - 1;
-    if (entries > _skewMaxEntry<TPos>() + 1)
-        KAVEL_FAIL("skew/skew_suffix_array",
-                   "Suffix-array construction: %lu entries, more than the %lu a position can number",
-                   static_cast<unsigned long>(entries), static_cast<unsigned long>(_skewMaxEntry<TPos>() + 1));
+    if (entries > _skewMaxEntry<TPos>())
+        KAVEL_FAIL("skew/skew_suffix_array", "Suffix-array construction: %lu entries, more than %lu",
+                   static_cast<unsigned long>(entries), static_cast<unsigned long>(_skewMaxEntry<TPos>()));
     std::uint64_t sampled = 0;
     for (std::uint64_t e = 0; e < entries; ++e) {
         std::uint64_t const entryLength = limits[e + 1] - limits[e];
@@ -50,8 +50,7 @@ void _skewCheckRepresentable(TLimits const &limits) {
         sampled += _skew7SampledOfEntry(static_cast<unsigned>(entryLength));
     }
     if (sampled > 0xFFFFFFFFu)
-        KAVEL_FAIL("skew/skew_suffix_array",
-                   "Suffix-array construction: %lu sampled positions, 2^32 or more",
+        KAVEL_FAIL("skew/skew_suffix_array", "Suffix-array construction: %lu sampled positions, 2^32 or more",
                    static_cast<unsigned long>(sampled));
 }
 

@@ -7,8 +7,8 @@
 // file and the peak should not grow with the text. peak_rss_mb is the process's peak, so each case runs
 // alone:
 //
-//   for c in pipelined/dna pipelined/places reference/dna reference/places; do
-//     for n in 50000000 100000000; do skew_multi_bench --benchmark_filter="^$c/$n\$"; done; done
+//   for c in pipelined/dna pipelined/places pipelinedFilePools/dna reference/dna reference/places; do
+//     for n in 50000000 100000000; do skew_multi_bench --benchmark_filter="^$c/$n/"; done; done
 
 #include <kavel/basic/alphabet_dna5.h>
 #include <kavel/skew/skew_suffix_array.h>
@@ -112,6 +112,16 @@ void pipelinedDna(benchmark::State &state) {
 void pipelinedPlaces(benchmark::State &state) {
     run<HugePos>(state, places(static_cast<std::uint64_t>(state.range(0))), pipelined);
 }
+// Every pool above 32 MiB in a file (pages of 4 MiB, cluster buffers of 16 MiB): beyond the text and
+// the array, the peak should stay where it is from 50M to 100M symbols.
+void pipelinedFilePoolsDna(benchmark::State &state) {
+    kavel::PoolParameters const saved = kavel::poolParameters;
+    kavel::poolParameters.memoryLimit = 32u << 20;
+    kavel::poolParameters.pageSize = 4u << 20;
+    kavel::poolParameters.clusterBufferSize = 16u << 20;
+    run<SmallPos>(state, dnaReads(static_cast<std::uint64_t>(state.range(0))), pipelined);
+    kavel::poolParameters = saved;
+}
 void referenceDna(benchmark::State &state) {
     run<SmallPos>(state, dnaReads(static_cast<std::uint64_t>(state.range(0))), reference);
 }
@@ -130,6 +140,7 @@ void referencePlaces(benchmark::State &state) {
 
 SKEW_MULTI_CASE(pipelinedDna, "pipelined/dna");
 SKEW_MULTI_CASE(pipelinedPlaces, "pipelined/places");
+SKEW_MULTI_CASE(pipelinedFilePoolsDna, "pipelinedFilePools/dna");
 SKEW_MULTI_CASE(referenceDna, "reference/dna");
 SKEW_MULTI_CASE(referencePlaces, "reference/places");
 

@@ -62,6 +62,34 @@ inline void _skew7Insert(SkewHead7_ const *heads, unsigned *order, unsigned firs
     order[j - 1] = stream;
 }
 
+// Loads the stream's next triple into its head (merger._load) and puts the stream in its place among
+// order[first + 1, 5), or drops it when it is exhausted. Stream 1 is the mapper of the sampled suffixes.
+template <typename TMerger>
+void _skew7InsertStream(TMerger &merger, unsigned stream) {
+    bool loaded = false;
+    switch (stream) {
+    case 0:
+        loaded = merger._load(merger.in.in1, 0);
+        break;
+    case 3:
+        loaded = merger._load(merger.in.in2, 3);
+        break;
+    case 5:
+        loaded = merger._load(merger.in.in3, 5);
+        break;
+    case 6:
+        loaded = merger._load(merger.in.in4, 6);
+        break;
+    default:
+        loaded = merger._load(merger.in.in5, 1);
+    }
+    if (!loaded) {
+        ++merger.first;
+        return;
+    }
+    _skew7Insert(merger.heads, merger.order, merger.first, stream);
+}
+
 // The residues of the sorter streams' heads, then the initial insertions: stream 0 first into the last
 // place, the others each one place further up.
 template <typename TMerger>
@@ -109,43 +137,19 @@ public:
 
     bool endRead() { return _skewEndRead(in); }
 
-    // Loads the stream's next triple into its head and puts the stream in its place among
-    // order[first + 1, 5), or drops it when it is exhausted.
-    void insertStream(unsigned stream) {
-        bool loaded = false;
-        switch (stream) {
-        case 0:
-            loaded = _load(in.in1, heads[0]);
-            break;
-        case 3:
-            loaded = _load(in.in2, heads[3]);
-            break;
-        case 5:
-            loaded = _load(in.in3, heads[5]);
-            break;
-        case 6:
-            loaded = _load(in.in4, heads[6]);
-            break;
-        default:
-            loaded = _load(in.in5, heads[1]);
-            heads[1].residue = (n - heads[1].position) % 7;
-        }
-        if (!loaded) {
-            ++first;
-            return;
-        }
-        _skew7Insert(heads, order, first, stream);
-    }
+    void insertStream(unsigned stream) { _skew7InsertStream(*this, stream); }
 
     unsigned _length() const { return in.in1.size + in.in2.size + in.in3.size + in.in4.size + in.in5.size; }
 
-private:
     template <typename TPool>
-    bool _load(TPool &pool, SkewHead7_ &head) {
+    bool _load(TPool &pool, unsigned stream) {
         if (pool.eof())
             return false;
         auto const triple = pool.front();
+        SkewHead7_ &head = heads[stream];
         head.position = n - triple.first;
+        if (stream == 1)
+            head.residue = (n - head.position) % 7;
         for (unsigned i = 0; i < 3; ++i)
             head.names[i] = triple.second.values[i];
         for (unsigned k = 0; k < sizeof(triple.third) / sizeof(unsigned); ++k)

@@ -48,40 +48,12 @@ public:
     }
     bool endRead() { return _skewEndRead(in); }
 
-    void insertStream(unsigned stream) {
-        bool loaded = false;
-        switch (stream) {
-        case 0:
-            loaded = _load(in.in1, 0);
-            break;
-        case 3:
-            loaded = _load(in.in2, 3);
-            break;
-        case 5:
-            loaded = _load(in.in3, 5);
-            break;
-        case 6:
-            loaded = _load(in.in4, 6);
-            break;
-        default:
-            if ((loaded = _load(in.in5, 1))) {
-                unsigned const entry = getFirst(positions[1]);
-                heads[1].residue =
-                    static_cast<unsigned>(limits[entry + 1] - limits[entry] - getSecond(positions[1])) % 7;
-            }
-        }
-        if (!loaded) {
-            ++first;
-            return;
-        }
-        _skew7Insert(heads, order, first, stream);
-    }
+    void insertStream(unsigned stream) { _skew7InsertStream(*this, stream); }
 
     std::uint64_t _length() const {
         return std::uint64_t(in.in1.size) + in.in2.size + in.in3.size + in.in4.size + in.in5.size;
     }
 
-private:
     template <typename TPool>
     bool _load(TPool &pool, unsigned stream) {
         if (pool.eof())
@@ -89,6 +61,11 @@ private:
         auto const triple = pool.front();
         SkewHead7_ &head = heads[stream];
         positions[stream] = triple.first;
+        if (stream == 1) {
+            unsigned const entry = getFirst(triple.first);
+            head.residue =
+                static_cast<unsigned>(limits[entry + 1] - limits[entry] - getSecond(triple.first)) % 7;
+        }
         for (unsigned i = 0; i < 3; ++i)
             head.names[i] = triple.second.values[i];
         for (unsigned k = 0; k < _skewTupleSize(triple.third); ++k)

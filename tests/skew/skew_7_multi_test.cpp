@@ -42,13 +42,9 @@ Symbols dna(std::string const &word) {
     return out;
 }
 
-template <typename TConfig>
-class SkewMultiTest : public ::testing::Test {};
-TYPED_TEST_SUITE(SkewMultiTest, IndexConfigs);
-
-TYPED_TEST(SkewMultiTest, WorkedExamplesAndTies) {
-    if (TypeParam::BASE != 5)
-        GTEST_SKIP() << "Dna5 examples";
+TEST(SkewMulti, WorkedExamplesAndTies) {
+    using Small = IndexConfig<kavel::Dna5, kavel::Tag<kavel::SmallDb_>>;
+    using Huge = IndexConfig<kavel::Dna5, kavel::Tag<kavel::HugeDb_>>;
     struct Case {
         char const *label;
         naive::Text entries;
@@ -70,7 +66,8 @@ TYPED_TEST(SkewMultiTest, WorkedExamplesAndTies) {
     };
     for (Case const &c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(construct<TypeParam>(c.entries), c.expected);
+        EXPECT_EQ(construct<Small>(c.entries), c.expected) << "4-byte positions";
+        EXPECT_EQ(construct<Huge>(c.entries), c.expected) << "5-byte positions";
         EXPECT_EQ(naive::setSuffixArray(c.entries), c.expected) << "the oracle";
     }
 }
@@ -118,6 +115,10 @@ constexpr int ROUNDS = 8;
 #else
 constexpr int ROUNDS = 60;
 #endif
+
+template <typename TConfig>
+class SkewMultiTest : public ::testing::Test {};
+TYPED_TEST_SUITE(SkewMultiTest, IndexConfigs);
 
 TYPED_TEST(SkewMultiTest, EqualsTheNaiveSortInMemoryAndInFiles) {
     struct Mode {

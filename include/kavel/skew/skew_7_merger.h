@@ -11,6 +11,8 @@
 // What is left is a tie between a suffix that ends inside the window (its symbols and name 0 beyond the
 // end) and a longer one; the residue order 1, 2, 3, 4, 5, 6, 0 then puts the shorter suffix first.
 
+#include <kavel/basic/alphabet_dna5.h>
+#include <kavel/skew/skew_7_extend.h>
 #include <kavel/skew/skew_dc.h>
 #include <kavel/skew/skew_pipe.h>
 
@@ -51,6 +53,23 @@ void _skewBeginRead(Bundle5<T1, T2, T3, T4, T5> &in) {
 template <typename T1, typename T2, typename T3, typename T4, typename T5>
 bool _skewEndRead(Bundle5<T1, T2, T3, T4, T5> &in) {
     return in.in1.endRead() && in.in2.endRead() && in.in3.endRead() && in.in4.endRead() && in.in5.endRead();
+}
+
+inline unsigned _skewSymbolValue(unsigned value) {
+    return value;
+}
+inline unsigned _skewSymbolValue(Dna5 value) {
+    return ordValue(value);
+}
+
+// A head's names and symbols from an extended triple, symbols as unsigned numbers (packed Dna5 unpacked
+// once here, so that no comparison unpacks them).
+template <typename TTriple>
+void _skew7LoadHead(SkewHead7_ &head, TTriple const &triple) {
+    for (unsigned i = 0; i < 3; ++i)
+        head.names[i] = triple.second.values[i];
+    for (unsigned k = 0; k < _skewTupleSize(triple.third); ++k)
+        head.symbols[k] = _skewSymbolValue(getValue(triple.third, k));
 }
 
 // Puts stream, whose head was just loaded, into its place among order[first + 1, 5); order[first] is
@@ -150,10 +169,7 @@ public:
         head.position = n - triple.first;
         if (stream == 1)
             head.residue = (n - head.position) % 7;
-        for (unsigned i = 0; i < 3; ++i)
-            head.names[i] = triple.second.values[i];
-        for (unsigned k = 0; k < sizeof(triple.third) / sizeof(unsigned); ++k)
-            head.symbols[k] = triple.third.values[k];
+        _skew7LoadHead(head, triple);
         pool.pop();
         return true;
     }

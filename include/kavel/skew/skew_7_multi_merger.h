@@ -66,10 +66,7 @@ public:
             head.residue =
                 static_cast<unsigned>(limits[entry + 1] - limits[entry] - getSecond(triple.first)) % 7;
         }
-        for (unsigned i = 0; i < 3; ++i)
-            head.names[i] = triple.second.values[i];
-        for (unsigned k = 0; k < _skewTupleSize(triple.third); ++k)
-            head.symbols[k] = ordValue(getValue(triple.third, k));
+        _skew7LoadHead(head, triple);
         pool.pop();
         return true;
     }

@@ -44,13 +44,12 @@ TYPED_TEST(MapperPoolTest, RandomPermutationsRoundTrip) {
         SCOPED_TRACE(layout.label);
         unsigned const seed = layout.size;
         SCOPED_TRACE("seed " + std::to_string(seed));
-        std::mt19937 rng(seed);
-        std::vector<Value> const input = recordsAt<Value>(randomSlots(layout.size, layout.size, rng), seed);
-        typename TypeParam::MapperPool pool(layout.parameters);
+        std::vector<Value> const input = TypeParam::records(layout.size, seed);
+        typename TypeParam::MapperPool pool(TypeParam::map(layout.size), layout.parameters);
         sorter_records::writeAll(pool, input);
         EXPECT_EQ(pool.file.descriptor != -1, layout.fileMode);
         EXPECT_FALSE(pool.holes);
-        auto const expected = bySlot<Value, typename TypeParam::MapperPool::TFunctor>(input, layout.size);
+        auto const expected = bySlot(input, TypeParam::slots(layout.size), pool.functor);
         for (int pass = 0; pass < 2; ++pass)
             EXPECT_EQ(readBytes(pool), expected);
     }

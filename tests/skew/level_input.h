@@ -15,6 +15,7 @@
 
 #include <kavel/pipe/pool_map_functors.h>
 #include <kavel/pipe/pool_parameters.h>
+#include <kavel/skew/skew_7.h>
 #include <kavel/skew/skew_level.h>
 
 #include "pipe/sorter_records.h"
@@ -37,6 +38,16 @@ public:
 
 private:
     kavel::PoolParameters saved_;
+};
+
+// Sets the in-memory limit of the modulus-7 level for one case.
+class ScopedLssLimit {
+public:
+    explicit ScopedLssLimit(unsigned limit) : saved_(kavel::skew7LssLimit) { kavel::skew7LssLimit = limit; }
+    ~ScopedLssLimit() { kavel::skew7LssLimit = saved_; }
+
+private:
+    unsigned saved_;
 };
 
 // Parameters in values: every pool in a file of 4-value pages; or pools beyond 100 values in files of

@@ -20,20 +20,11 @@ namespace {
 using level_input::EVERY_POOL_IN_FILES;
 using level_input::isSuffixArrayOf;
 using level_input::PAGES_OF_64;
+using level_input::ScopedLssLimit;
 using level_input::ScopedPoolParameters;
 using level_input::Sequence;
 using level_input::suffixArrayBy;
 using naive::Symbols;
-
-// Sets the in-memory limit of the modulus-7 level for one case.
-class ScopedLssLimit {
-public:
-    explicit ScopedLssLimit(unsigned limit) : saved_(kavel::skew7LssLimit) { kavel::skew7LssLimit = limit; }
-    ~ScopedLssLimit() { kavel::skew7LssLimit = saved_; }
-
-private:
-    unsigned saved_;
-};
 
 std::vector<unsigned> skew7(Symbols const &s) {
     return suffixArrayBy<kavel::Skew7>(s);

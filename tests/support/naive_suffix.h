@@ -77,6 +77,24 @@ inline std::vector<Symbols> sortedSuffixes(Text const &text, std::vector<Pos> co
     return out;
 }
 
+// Every position of a string set in the order of its full suffix array: suffixes ascending, and equal
+// suffixes of different entries with the higher entry number first.
+inline std::vector<Pos> setSuffixArray(Text const &text) {
+    std::vector<Pos> out = allPositions(text);
+    std::sort(out.begin(), out.end(), [&text](Pos a, Pos b) {
+        Symbols const &x = text[a.entry];
+        Symbols const &y = text[b.entry];
+        auto const xs = x.begin() + a.offset;
+        auto const ys = y.begin() + b.offset;
+        if (std::lexicographical_compare(xs, x.end(), ys, y.end()))
+            return true;
+        if (std::lexicographical_compare(ys, y.end(), xs, x.end()))
+            return false;
+        return a.entry > b.entry;
+    });
+    return out;
+}
+
 // The start positions of the suffixes of one sequence in suffix order, by a plain sort of the suffixes.
 inline std::vector<unsigned> suffixArray(Symbols const &s) {
     std::vector<unsigned> sa(s.size());

@@ -16,6 +16,8 @@
 //                                                                           the residue-5 and -6 sorters)
 
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include <kavel/basic/packed_pair.h>
 #include <kavel/basic/packed_tuple.h>
@@ -55,15 +57,29 @@ struct SkewExtendWindow_ {
     unsigned ranks[8] = {};
 };
 
-template <unsigned K>
-SkewTriple7_<K> _skew7Triple(unsigned length, SkewExtendWindow_ const &window, uint64_t position) {
-    SkewExtendLayout_ const &layout = SKEW7_EXTEND_LAYOUT_[length % 7];
-    SkewTriple7_<K> triple;
-    triple.first = length;
+template <typename TValue, unsigned SIZE, typename TSpec>
+constexpr unsigned _skewTupleSize(Tuple<TValue, SIZE, TSpec> const &) {
+    return SIZE;
+}
+
+// The names and symbols of the triple of a suffix of the given residue that starts at position, from
+// the window; the first field is the caller's. Symbols beyond the residue's used count stay 0.
+template <typename TTriple>
+TTriple _skew7ExtendedAt(unsigned residue, SkewExtendWindow_ const &window, uint64_t position) {
+    using TSymbol = std::decay_t<decltype(getValue(std::declval<TTriple>().third, 0))>;
+    SkewExtendLayout_ const &layout = SKEW7_EXTEND_LAYOUT_[residue];
+    TTriple triple;
     for (unsigned i = 0; i < 3; ++i)
         triple.second.values[i] = window.ranks[(position + layout.shifts[i]) & 7];
-    for (unsigned k = 0; k < K && k < layout.used; ++k)
-        triple.third.values[k] = window.symbols[(position + k) & 7];
+    for (unsigned k = 0; k < _skewTupleSize(triple.third) && k < layout.used; ++k)
+        assignValue(triple.third, k, static_cast<TSymbol>(window.symbols[(position + k) & 7]));
+    return triple;
+}
+
+template <unsigned K>
+SkewTriple7_<K> _skew7Triple(unsigned length, SkewExtendWindow_ const &window, uint64_t position) {
+    SkewTriple7_<K> triple = _skew7ExtendedAt<SkewTriple7_<K>>(length % 7, window, position);
+    triple.first = length;
     return triple;
 }
 

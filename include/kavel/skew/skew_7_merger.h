@@ -11,6 +11,8 @@
 // What is left is a tie between a suffix that ends inside the window (its symbols and name 0 beyond the
 // end) and a longer one; the residue order 1, 2, 3, 4, 5, 6, 0 then puts the shorter suffix first.
 
+#include <kavel/basic/alphabet_dna5.h>
+#include <kavel/skew/skew_7_extend.h>
 #include <kavel/skew/skew_dc.h>
 #include <kavel/skew/skew_pipe.h>
 
@@ -37,6 +39,92 @@ inline bool _skew7Precedes(SkewHead7_ const &a, SkewHead7_ const &b) {
     return i - 1 <= j - 1; // unsigned: residue 0 comes last
 }
 
+// The five streams are begun in bundle order and ended in it; a failed end leaves the later ones to
+// their destructors.
+template <typename T1, typename T2, typename T3, typename T4, typename T5>
+void _skewBeginRead(Bundle5<T1, T2, T3, T4, T5> &in) {
+    in.in1.beginRead();
+    in.in2.beginRead();
+    in.in3.beginRead();
+    in.in4.beginRead();
+    in.in5.beginRead();
+}
+
+template <typename T1, typename T2, typename T3, typename T4, typename T5>
+bool _skewEndRead(Bundle5<T1, T2, T3, T4, T5> &in) {
+    return in.in1.endRead() && in.in2.endRead() && in.in3.endRead() && in.in4.endRead() && in.in5.endRead();
+}
+
+inline unsigned _skewSymbolValue(unsigned value) {
+    return value;
+}
+inline unsigned _skewSymbolValue(Dna5 value) {
+    return ordValue(value);
+}
+
+// A head's names and symbols from an extended triple, symbols as unsigned numbers (packed Dna5 unpacked
+// once here, so that no comparison unpacks them).
+template <typename TTriple>
+void _skew7LoadHead(SkewHead7_ &head, TTriple const &triple) {
+    for (unsigned i = 0; i < 3; ++i)
+        head.names[i] = triple.second.values[i];
+    for (unsigned k = 0; k < _skewTupleSize(triple.third); ++k)
+        head.symbols[k] = _skewSymbolValue(getValue(triple.third, k));
+}
+
+// Puts stream, whose head was just loaded, into its place among order[first + 1, 5); order[first] is
+// then the smallest head.
+inline void _skew7Insert(SkewHead7_ const *heads, unsigned *order, unsigned first, unsigned stream) {
+    unsigned j = first + 1;
+    for (; j < 5 && !_skew7Precedes(heads[stream], heads[order[j]]); ++j)
+        order[j - 1] = order[j];
+    order[j - 1] = stream;
+}
+
+// Loads the stream's next triple into its head (merger._load) and puts the stream in its place among
+// order[first + 1, 5), or drops it when it is exhausted. Stream 1 is the mapper of the sampled suffixes.
+template <typename TMerger>
+void _skew7InsertStream(TMerger &merger, unsigned stream) {
+    bool loaded = false;
+    switch (stream) {
+    case 0:
+        loaded = merger._load(merger.in.in1, 0);
+        break;
+    case 3:
+        loaded = merger._load(merger.in.in2, 3);
+        break;
+    case 5:
+        loaded = merger._load(merger.in.in3, 5);
+        break;
+    case 6:
+        loaded = merger._load(merger.in.in4, 6);
+        break;
+    default:
+        loaded = merger._load(merger.in.in5, 1);
+    }
+    if (!loaded) {
+        ++merger.first;
+        return;
+    }
+    _skew7Insert(merger.heads, merger.order, merger.first, stream);
+}
+
+// The residues of the sorter streams' heads, then the initial insertions: stream 0 first into the last
+// place, the others each one place further up.
+template <typename TMerger>
+void _skew7StartMerge(TMerger &merger) {
+    merger.heads[0].residue = 0;
+    merger.heads[3].residue = 3;
+    merger.heads[5].residue = 5;
+    merger.heads[6].residue = 6;
+    merger.first = 4;
+    merger.insertStream(0);
+    for (unsigned stream : {3u, 5u, 6u, 1u}) {
+        --merger.first;
+        merger.insertStream(stream);
+    }
+}
+
 template <typename T1, typename T2, typename T3, typename T4, typename T5>
 class Pipe<Bundle5<T1, T2, T3, T4, T5>, Merger7> {
 public:
@@ -52,22 +140,9 @@ public:
     Pipe &operator=(Pipe const &) = delete;
 
     bool beginRead() {
-        in.in1.beginRead();
-        in.in2.beginRead();
-        in.in3.beginRead();
-        in.in4.beginRead();
-        in.in5.beginRead();
-        heads[0].residue = 0;
-        heads[3].residue = 3;
-        heads[5].residue = 5;
-        heads[6].residue = 6;
+        _skewBeginRead(in);
         n = _length();
-        first = 4;
-        insertStream(0);
-        for (unsigned stream : {3u, 5u, 6u, 1u}) {
-            --first;
-            insertStream(stream);
-        }
+        _skew7StartMerge(*this);
         return true;
     }
 
@@ -79,55 +154,22 @@ public:
         return *this;
     }
 
-    bool endRead() {
-        return in.in1.endRead() && in.in2.endRead() && in.in3.endRead() && in.in4.endRead() &&
-               in.in5.endRead();
-    }
+    bool endRead() { return _skewEndRead(in); }
 
-    // Loads the stream's next triple into its head and puts the stream in its place among
-    // order[first + 1, 5), or drops it when it is exhausted.
-    void insertStream(unsigned stream) {
-        bool loaded = false;
-        switch (stream) {
-        case 0:
-            loaded = _load(in.in1, heads[0]);
-            break;
-        case 3:
-            loaded = _load(in.in2, heads[3]);
-            break;
-        case 5:
-            loaded = _load(in.in3, heads[5]);
-            break;
-        case 6:
-            loaded = _load(in.in4, heads[6]);
-            break;
-        default:
-            loaded = _load(in.in5, heads[1]);
-            heads[1].residue = (n - heads[1].position) % 7;
-        }
-        if (!loaded) {
-            ++first;
-            return;
-        }
-        unsigned j = first + 1;
-        for (; j < 5 && !_skew7Precedes(heads[stream], heads[order[j]]); ++j)
-            order[j - 1] = order[j];
-        order[j - 1] = stream;
-    }
+    void insertStream(unsigned stream) { _skew7InsertStream(*this, stream); }
 
     unsigned _length() const { return in.in1.size + in.in2.size + in.in3.size + in.in4.size + in.in5.size; }
 
-private:
     template <typename TPool>
-    bool _load(TPool &pool, SkewHead7_ &head) {
+    bool _load(TPool &pool, unsigned stream) {
         if (pool.eof())
             return false;
         auto const triple = pool.front();
+        SkewHead7_ &head = heads[stream];
         head.position = n - triple.first;
-        for (unsigned i = 0; i < 3; ++i)
-            head.names[i] = triple.second.values[i];
-        for (unsigned k = 0; k < sizeof(triple.third) / sizeof(unsigned); ++k)
-            head.symbols[k] = triple.third.values[k];
+        if (stream == 1)
+            head.residue = (n - head.position) % 7;
+        _skew7LoadHead(head, triple);
         pool.pop();
         return true;
     }

@@ -20,7 +20,8 @@ struct Filter {};
 template <typename TInput, typename TFunctor>
 class Pipe<TInput, Filter<TFunctor>> : public PipeOver_<TInput> {
 public:
-    explicit Pipe(TInput &in_) : PipeOver_<TInput>(in_) {}
+    explicit Pipe(TInput &in_, TFunctor const &functor = TFunctor())
+        : PipeOver_<TInput>(in_), functor_(functor) {}
 
     auto operator*() const { return functor_(*this->in); }
     Pipe &operator++() {

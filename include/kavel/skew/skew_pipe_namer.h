@@ -7,6 +7,8 @@
 // tuples. Each tuple is compared with the tuple that started the current name, not with its neighbour.
 
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include <kavel/basic/packed_pair.h>
 #include <kavel/skew/skew_pipe.h>
@@ -30,7 +32,9 @@ public:
         current_.second = 0;
         return begun;
     }
-    Pair<uint32_t, uint32_t, Pack> operator*() const { return current_; }
+    using TFirst = std::decay_t<decltype(std::declval<PipeValue_<TInput>>().first)>;
+
+    Pair<TFirst, uint32_t, Pack> operator*() const { return current_; }
     Pipe &operator++() {
         ++this->in;
         if (!this->in.eof()) {
@@ -46,8 +50,8 @@ public:
 
 private:
     TCompare compare_;
-    Pair<uint32_t, uint32_t, Pack> current_; // (first value of the current tuple, its name)
-    PipeValue_<TInput> last_;                // the tuple that started the current name
+    Pair<TFirst, uint32_t, Pack> current_; // (first value of the current tuple, its name)
+    PipeValue_<TInput> last_;              // the tuple that started the current name
 };
 
 } // namespace kavel

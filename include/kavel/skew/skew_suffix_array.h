@@ -2,44 +2,79 @@
 #define KAVEL_SKEW_SKEW_SUFFIX_ARRAY_H
 
 // Full suffix array of a string set: one (entry number, offset) pair for every symbol position of every
-// entry, in suffix-array order (unsigned symbol ordinals, a proper prefix first, equal suffixes in any
-// order). Built in memory by listing every position and sorting; the array's length is set here.
+// entry, in suffix-array order (unsigned symbol ordinals, a proper prefix first, equal suffixes of
+// different entries with the higher entry number first), by the modulus-7 construction over the set in
+// bounded memory. The array's length is set here.
+//
+// Memory: every pool keeps at most poolParameters.memoryLimit bytes (384 MiB) and moves to an unlinked
+// temporary file beyond that; the largest live set is the five output pools (about 20 bytes a symbol)
+// with the rank pools (8 bytes a sampled position), so the temporary disk is some 25 bytes a symbol.
 
-#include <algorithm>
 #include <cstdint>
-#include <parallel/algorithm>
+#include <type_traits>
 
 #include <kavel/basic/alphabet_dna5.h>
+#include <kavel/basic/basic_exception.h>
 #include <kavel/basic/basic_tag.h>
 #include <kavel/basic/packed_pair.h>
 #include <kavel/sequence/string_base.h>
 #include <kavel/sequence/string_set.h>
+#include <kavel/skew/skew_7_multi.h>
 #include <kavel/skew/skew_pipe_modules.h>
+#include <kavel/skew/skew_pipe_source.h>
 
 namespace kavel {
 
+// The largest entry number a position type holds.
+template <typename TPos>
+inline std::uint64_t _skewMaxEntry() {
+    return std::uint64_t(getFirst(TPos(~0u, 0)));
+}
+
+// Refuses a text the construction cannot represent: entries of 256 symbols or more (8-bit offsets), more
+// entries than the largest entry number of the position (16,777,215 in the 24-bit field, whose top value
+// the index keeps out of use as well), 2^32 or more sampled positions (32-bit slots and names).
+template <typename TPos, typename TLimits>
+void _skewCheckRepresentable(TLimits const &limits) {
+    std::uint64_t const entries = empty(limits) ? 0 : length(limits) - 1;
+    if (entries > _skewMaxEntry<TPos>())
+        KAVEL_FAIL("skew/skew_suffix_array", "Suffix-array construction: %lu entries, more than %lu",
+                   static_cast<unsigned long>(entries), static_cast<unsigned long>(_skewMaxEntry<TPos>()));
+    std::uint64_t sampled = 0;
+    for (std::uint64_t e = 0; e < entries; ++e) {
+        std::uint64_t const entryLength = limits[e + 1] - limits[e];
+        if (entryLength > 255)
+            KAVEL_FAIL("skew/skew_suffix_array",
+                       "Suffix-array construction: entry %lu has %lu symbols, more than 255",
+                       static_cast<unsigned long>(e), static_cast<unsigned long>(entryLength));
+        sampled += _skew7SampledOfEntry(static_cast<unsigned>(entryLength));
+    }
+    if (sampled > 0xFFFFFFFFu)
+        KAVEL_FAIL("skew/skew_suffix_array", "Suffix-array construction: %lu sampled positions, 2^32 or more",
+                   static_cast<unsigned long>(sampled));
+}
+
 template <typename TSA, typename TText>
 inline void _createSuffixArrayPipelining(TSA &sa, TText const &text, Skew7 const &) {
-    using TSAValue = typename TSA::value_type;
-    auto const &limits = text.limits;
-    auto const *symbols = begin(text.concat);
-    std::uint64_t const entries = length(text);
+    using TPos = typename TSA::value_type;
+    using TString = std::decay_t<decltype(text.concat)>;
+    using TValue = typename TString::value_type;
+    using TSymbol = std::conditional_t<std::is_same<TValue, Dna5>::value, Dna5, unsigned char>;
+    using TLimits = std::decay_t<decltype(text.limits)>;
+    using TSource = Pipe<TString, Source<>>;
+    using TCaster = Pipe<TSource, Caster<TSymbol, CasterReinterpret>>;
 
-    resize(sa, length(text.concat), Exact());
-    std::uint64_t slot = 0;
-    for (std::uint64_t i = 0; i < entries; ++i)
-        for (std::uint64_t j = 0; j < limits[i + 1] - limits[i]; ++j)
-            sa[slot++] = TSAValue(static_cast<unsigned>(i), static_cast<unsigned char>(j));
+    _skewCheckRepresentable<TPos>(text.limits);
+    TSource source(text.concat);
+    TCaster caster(source);
+    Pipe<TCaster, Multi<Skew7, TPos, TLimits>> suffixes(caster, text.limits);
 
-    // Suffix (i, j) is the stretch [limits[i] + j, limits[i + 1]) of the concatenation.
-    auto suffixLess = [&](TSAValue const &a, TSAValue const &b) {
-        auto const *aEntry = symbols + limits[getFirst(a)];
-        auto const *bEntry = symbols + limits[getFirst(b)];
-        return std::lexicographical_compare(aEntry + getSecond(a), symbols + limits[getFirst(a) + 1],
-                                            bEntry + getSecond(b), symbols + limits[getFirst(b) + 1],
-                                            [](auto x, auto y) { return ordValue(x) < ordValue(y); });
-    };
-    __gnu_parallel::sort(begin(sa), end(sa), suffixLess);
+    std::uint64_t const n = length(suffixes.merger);
+    resize(sa, n);
+    suffixes.merger.beginRead();
+    for (std::uint64_t i = 0; i < n; ++i, ++suffixes.merger)
+        sa[i] = *suffixes.merger;
+    suffixes.merger.endRead();
 }
 
 } // namespace kavel

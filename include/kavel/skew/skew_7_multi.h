@@ -1,0 +1,142 @@
+#ifndef KAVEL_SKEW_SKEW_7_MULTI_H
+#define KAVEL_SKEW_SKEW_7_MULTI_H
+
+// The modulus-7 construction over a string set: its constructor builds the suffix array of the set into
+// five pools, which its merger then yields as (entry, offset) positions in suffix order.
+//
+//   sample   (entry, suffix length; 7 symbols) for lengths mod 7 in {1, 2, 4}, sorted
+//   name     equal 7-symbol prefixes share a name; the names mapper holds the reduced string, placed by
+//            the slot functor (residue 4, 2, 1; entries ascending; each entry left to right)
+//   rank     unique names are the ranks; else the reduced string is sorted by the modulus-7 level on one
+//            sequence, and a suffix's place in its suffix array is its rank; either way split into one
+//            rank pool per sampled residue, in text order
+//   extend   every suffix as a triple into one of five pools, merged when the pipe is read
+//
+// Order: unsigned symbols, a suffix before every longer one that begins with it, equal suffixes of
+// different entries with the higher entry number first (the naming order of equal short samples).
+
+#include <type_traits>
+
+#include <kavel/basic/packed_pair.h>
+#include <kavel/pipe/pool_map_functors.h>
+#include <kavel/skew/skew_7.h>
+#include <kavel/skew/skew_7_multi_extend.h>
+#include <kavel/skew/skew_7_multi_merger.h>
+#include <kavel/skew/skew_7_multi_sample.h>
+#include <kavel/skew/skew_compare.h>
+#include <kavel/skew/skew_level.h>
+#include <kavel/skew/skew_pipe_counter.h>
+#include <kavel/skew/skew_pipe_filter.h>
+#include <kavel/skew/skew_pipe_namer.h>
+
+namespace kavel {
+
+// The mapper of (slot, value) pairs read back in slot order: the names mapper and the rank pools.
+using SkewSlotMapper_ = SkewMapper_<SkewNamePair_, filterI1<SkewNamePair_, unsigned>>;
+
+// Splits (slot, value) pairs of the reduced string into the rank pools of residues 1, 2 and 4, each
+// indexed from 0 within its slice.
+template <typename TInput, typename TSlots, typename TRanks>
+void _skew7SeparateSlices(TInput &input, TSlots const &slots, TRanks &ranks1, TRanks &ranks2,
+                          TRanks &ranks4) {
+    input.beginRead();
+    ranks1.resize(slots.n1);
+    ranks2.resize(slots.n2);
+    ranks4.resize(slots.n4);
+    ranks1.beginWrite();
+    ranks2.beginWrite();
+    ranks4.beginWrite();
+    for (; !input.eof(); ++input) {
+        auto const pair = *input;
+        unsigned const slot = pair.first;
+        unsigned const value = pair.second;
+        if (slot < slots.n4)
+            ranks4.push(SkewNamePair_(slot, value));
+        else if (slot >= slots.s1)
+            ranks1.push(SkewNamePair_(slot - slots.s1, value));
+        else
+            ranks2.push(SkewNamePair_(slot - slots.n4, value));
+    }
+    ranks4.endWrite();
+    ranks2.endWrite();
+    ranks1.endWrite();
+    input.endRead();
+}
+
+template <typename TInput, typename TPos, typename TLimits>
+class Pipe<TInput, Multi<Skew7, TPos, TLimits>> {
+public:
+    using TSymbol = PipeValue_<TInput>;
+    template <unsigned K>
+    using TTriple = SkewTripleMulti_<TPos, TSymbol, K>;
+    template <unsigned K, unsigned SHIFT>
+    using TSorter = Pool<
+        TTriple<K>,
+        SorterSpec<SorterConfigSize<_skew7ExtendComp<TTriple<K>, SHIFT, int>, unsigned long, File<Async<>>>>>;
+    using TPool0 = TSorter<6, 3>;
+    using TPool3 = TSorter<6, 1>;
+    using TPool5 = TSorter<4, 1>;
+    using TPool6 = TSorter<5, 2>;
+    using TSampled = Pool<
+        TTriple<6>,
+        MapperSpec<MapperConfigSize<_skew7NMapExtended<TTriple<6>, unsigned>, unsigned long, File<Async<>>>>>;
+    using TMerger = Pipe<Bundle5<TPool0, TPool3, TPool5, TPool6, TSampled>, Merger7Multi<TLimits>>;
+
+    TPool0 pool0;
+    TPool3 pool3;
+    TPool5 pool5;
+    TPool6 pool6;
+    TSampled poolSampled;
+    TMerger merger;
+    TLimits const &limits;
+
+    Pipe(TInput &in, TLimits const &limits_)
+        : merger(Bundle5<TPool0, TPool3, TPool5, TPool6, TSampled>{pool0, pool3, pool5, pool6, poolSampled},
+                 limits_),
+          limits(limits_) {
+        process(in);
+    }
+
+    Pipe(Pipe const &) = delete;
+    Pipe &operator=(Pipe const &) = delete;
+
+    bool process(TInput &in) {
+        using TSampler = Pipe<TInput, Multi<Sampler<7, SkewSymbolPack_<TSymbol>>, TPos, TLimits>>;
+        using TTuple = typename TSampler::TValue;
+        using TCompare = _skew7NCompMulti<TTuple, int>;
+        using TTuples = SkewSorter_<TTuple, TCompare>;
+        using TSlots = _skew7GlobalSlicedMulti<Pair<TPos, unsigned, Pack>, TLimits, unsigned, SkewNamePair_>;
+
+        TSampler sampler(in, limits);
+        TTuples tuples;
+        assign(tuples, sampler);
+
+        TSlots const slots(limits);
+        SkewSlotMapper_ names;
+        Pipe<TTuples, Namer<TCompare>> namer(tuples);
+        Pipe<Pipe<TTuples, Namer<TCompare>>, Filter<TSlots>> slotted(namer, slots);
+        assign(names, slotted);
+        unsigned const lastName = (*namer).second; // the namer keeps its last name after the pass
+        tuples.resize(0);
+
+        SkewSlotMapper_ ranks1;
+        SkewSlotMapper_ ranks2;
+        SkewSlotMapper_ ranks4;
+        if (_skewNamesUnique(lastName, names.size)) {
+            _skew7SeparateSlices(names, slots, ranks1, ranks2, ranks4);
+            names.resize(0);
+        } else {
+            SkewReduced_<SkewSlotMapper_> reduced(names);
+            Pipe<SkewReduced_<SkewSlotMapper_>, Skew7> level(reduced);
+            names.resize(0);
+            Pipe<Pipe<SkewReduced_<SkewSlotMapper_>, Skew7>, Counter> ranked(level);
+            _skew7SeparateSlices(ranked, slots, ranks1, ranks2, ranks4);
+        }
+        _skew7ExtendMulti(in, limits, ranks1, ranks2, ranks4, pool0, pool3, pool5, pool6, poolSampled);
+        return true;
+    }
+};
+
+} // namespace kavel
+
+#endif

@@ -235,8 +235,9 @@ struct _skew7GlobalSlicedMulti {
 
     TResult operator()(TValue const &value) const {
         auto const position = value.first;
+        auto const name = value.second; // copied: no reference may bind to the unaligned field
         unsigned const suffix = getSecond(position);
-        return TResult(last[suffix % 7][getFirst(position)] - suffix / 7, value.second);
+        return TResult(last[suffix % 7][getFirst(position)] - suffix / 7, name);
     }
 };
 

@@ -94,23 +94,28 @@ inline void _popIterators(TFinder &finder, TStage) {
 
 // Both tries descend from the node pair below the tops (the tops are fresh copies of it): text children
 // in the outer loop, seed children in the inner one, each in ascending symbol order. Each pair gets the
-// stage's score update, then the stage recurses on it.
+// stage's score update, then the stage recurses on it. The seed children are listed once, in the
+// finder's seedChildren, rather than found again for every text child: finding a child's end searches
+// the seed array. Deeper levels list theirs after them and remove them before returning.
 template <typename TFinder, typename TDelegate, typename TStage>
 inline void _findPairChildren(TFinder &finder, TDelegate &delegate, TStage stage) {
-    if (!_goDownFirst(_top(finder.textStack)) || !_goDownFirst(_top(finder.patternStack)))
-        return;
     std::uint64_t const top = length(finder.patternStack) - 1;
-    for (;;) {
-        _updateScore(finder, stage);
-        _find(finder, delegate, stage);
-        if (_goRightNext(finder.patternStack[top]))
-            continue;
-        if (!_goRightNext(finder.textStack[top]))
-            return;
-        // The seed children start again from the first for the next text child.
-        finder.patternStack[top] = finder.patternStack[top - 1];
-        _goDownFirst(finder.patternStack[top]);
-    }
+    if (!_goDownFirst(finder.textStack[top]) || !_goDownFirst(finder.patternStack[top]))
+        return;
+    auto &children = finder.seedChildren;
+    std::uint64_t const first = length(children);
+    do
+        appendValue(children, finder.patternStack[top]);
+    while (_goRightNext(finder.patternStack[top]));
+    std::uint64_t const last = length(children);
+    do {
+        for (std::uint64_t s = first; s < last; ++s) {
+            finder.patternStack[top] = children[s];
+            _updateScore(finder, stage);
+            _find(finder, delegate, stage);
+        }
+    } while (_goRightNext(finder.textStack[top]));
+    resize(children, first);
 }
 
 } // namespace kavel

@@ -25,6 +25,7 @@ template <typename TIndex, typename TSpec>
 struct Finder2<TIndex, TIndex, Backtracking<Tag<LevenshteinDistance_>, Tag<TSpec>>> {
     String<TextIterator_<TIndex>> textStack;
     String<PatternIterator_<TIndex>> patternStack;
+    String<PatternIterator_<TIndex>> seedChildren; // of the levels being walked, for _findPairChildren
     // One column per level, all in one concatenation; the last string is the current column.
     StringSet<String<unsigned char>, Owner<ConcatDirect<>>> scores;
     unsigned char maxScore = 0;
@@ -40,7 +41,9 @@ inline unsigned _columnMinimum(LevenshteinFinder_<TIndex, TSpec> const &finder) 
     auto const &limits = finder.scores.limits;
     std::uint64_t const n = length(limits);
     unsigned char const *cells = begin(finder.scores.concat);
-    return *__gnu_parallel::min_element(cells + limits[n - 2], cells + limits[n - 1]);
+    // A column has at most 65 cells: asking the runtime for threads would cost more than the search.
+    return *__gnu_parallel::min_element(cells + limits[n - 2], cells + limits[n - 1],
+                                        __gnu_parallel::sequential_tag());
 }
 
 // 2k + 1, the cells of a full band, formed in 32 bits.

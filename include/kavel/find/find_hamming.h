@@ -13,6 +13,7 @@ template <typename TIndex, typename TSpec>
 struct Finder2<TIndex, TIndex, Backtracking<Tag<HammingDistance_>, Tag<TSpec>>> {
     String<TextIterator_<TIndex>> textStack;
     String<PatternIterator_<TIndex>> patternStack;
+    String<PatternIterator_<TIndex>> seedChildren; // of the levels being walked, for _findPairChildren
     // Mismatches on the path, one element per level of the approximate stage; the last is the current pair's.
     String<unsigned char> errors;
     unsigned char maxScore = 0;

@@ -66,12 +66,10 @@ inline void _ascend(TFinder &finder, TStage stage) {
 // Only the text descends; the seed top stays on the finished seed.
 template <typename TFinder, typename TDelegate, typename TStage>
 inline void _findTextChildren(TFinder &finder, TDelegate &delegate, TStage stage) {
-    if (!_goDownFirst(_top(finder.textStack)))
-        return;
-    do {
+    _forTextChildren(finder.textStack, length(finder.textStack) - 1, _childSymbols(finder, stage), [&] {
         _updateScore(finder, stage);
         _find(finder, delegate, stage);
-    } while (_goRightNext(_top(finder.textStack)));
+    });
 }
 
 // The split search's job: the current node pair and column as a one-level Bottom_ finder, its seed

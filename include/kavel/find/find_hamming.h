@@ -50,6 +50,12 @@ inline void _updateScore(HammingFinder_<TIndex, TSpec> &finder, StageInitial_) {
     finder.errors[n - 1] = static_cast<unsigned char>(finder.errors[n - 2] + mismatch);
 }
 
+// Below a pair with mismatches to spare, every child pair may stay within the budget.
+template <typename TIndex, typename TSpec>
+inline ChildSymbols_ _childSymbols(HammingFinder_<TIndex, TSpec> const &, StageInitial_) {
+    return ChildSymbols_::all();
+}
+
 // Exact stage: no mismatch left; every seed child is tried once, paired with the text child of the same
 // symbol where there is one.
 template <typename TIndex, typename TSpec, typename TDelegate>

@@ -123,6 +123,61 @@ inline std::uint64_t _currentColumnLength(LevenshteinFinder_<TIndex, TSpec> cons
     return limits[n - 1] - limits[n - 2];
 }
 
+// The text symbols a child may have below a node whose column (the previous one; the stage has appended
+// the child's) has cells 0 ... c. While some cell is below k = maxScore, any symbol keeps the child within
+// k. When the least is k, every step but a match adds one, so a child's cell stays at k only by matching,
+// from a cell at k, the seed symbol that cell compares with: P[first + i] for cell i < c, read at the
+// seed node seedNode, and for cell c, when seedChildCell, the symbol of the seed child itself.
+template <typename TIndex, typename TSpec, typename TPatternIterator>
+inline ChildSymbols_ _spentChildSymbols(LevenshteinFinder_<TIndex, TSpec> const &finder,
+                                        TPatternIterator const &seedNode, std::int64_t first,
+                                        bool seedChildCell) {
+    std::uint64_t const columns = length(finder.scores);
+    unsigned char const *parent = &*begin(_scoreColumn(finder.scores, columns - 2));
+    std::uint64_t const last = finder.scores.limits[columns - 1] - finder.scores.limits[columns - 2] - 1;
+    unsigned const k = finder.maxScore;
+    unsigned least = parent[last];
+    for (std::uint64_t i = 0; i < last; ++i)
+        least = _minCell(least, parent[i]);
+    if (least < k)
+        return ChildSymbols_::all();
+    auto const *seed = _seedSymbols(seedNode, first, last);
+    ChildSymbols_ symbols = ChildSymbols_::none();
+    for (std::uint64_t i = 0; i < last; ++i)
+        if (parent[i] == k)
+            symbols.add(ordValue(seed[i]));
+    if (seedChildCell && parent[last] == k)
+        symbols.addSame();
+    return symbols;
+}
+
+// StageUpper_: parent cell j compares with P[j]; its last with the seed child's symbol.
+template <typename TIndex, typename TSpec>
+inline ChildSymbols_ _childSymbols(LevenshteinFinder_<TIndex, TSpec> const &finder, StageUpper_) {
+    return _spentChildSymbols(finder, finder.patternStack[length(finder.patternStack) - 2], 0, true);
+}
+
+// StageDiagonal_: parent cell i compares with P[d - 2k + i] (d the parent seed depth); its last with the
+// seed child's symbol.
+template <typename TIndex, typename TSpec>
+inline ChildSymbols_ _childSymbols(LevenshteinFinder_<TIndex, TSpec> const &finder, StageDiagonal_) {
+    auto const &parentSeed = finder.patternStack[length(finder.patternStack) - 2];
+    return _spentChildSymbols(finder, parentSeed,
+                              static_cast<std::int64_t>(parentSeed.node.depth) - 2 * std::int64_t(finder.maxScore),
+                              true);
+}
+
+// StageLower_ and StageFinal_: the seed has ended (length m); the child column has L cells, one fewer than
+// the parent's, and parent cell i < L compares with P[m - L + i].
+template <typename TIndex, typename TSpec, typename TStage>
+inline ChildSymbols_ _childSymbols(LevenshteinFinder_<TIndex, TSpec> const &finder, TStage) {
+    auto const &seed = _top(finder.patternStack);
+    return _spentChildSymbols(finder, seed,
+                              static_cast<std::int64_t>(seed.node.depth) -
+                                  static_cast<std::int64_t>(_currentColumnLength(finder)),
+                              false);
+}
+
 template <typename TIndex, typename TSpec>
 inline void _updateScore(LevenshteinFinder_<TIndex, TSpec> &finder, StageUpper_) {
     std::uint64_t const cells = _currentColumnLength(finder);

@@ -134,6 +134,23 @@ inline std::uint64_t _childEnd(TText const &text, TSA const &sa, std::uint64_t f
     return _upperBoundSA(text, SearchTreeIterator<TSA const, SortedList>(sa, known + 1, beyond), c, depth);
 }
 
+// The directory entry of the bucket that the label of slot f's suffix cut at depth, followed by the
+// ordinal `ordinal` (base counts as the next prefix's first), starts; needs depth < dirDepth.
+template <typename TIndex>
+inline std::uint32_t _dirEntryOf(TIndex &index, std::uint64_t f, std::uint64_t ordinal,
+                                 std::uint64_t depth) {
+    std::uint64_t const base = ValueSize<typename TIndex::TSymbol>::VALUE;
+    SuffixText_<typename TIndex::TText> const view(indexText(index));
+    auto const &sa = indexSA(index);
+    std::uint64_t label = 0;
+    for (std::uint64_t k = 0; k < depth; ++k)
+        label = label * base + ordValue(view.symbolAt(sa[f], k));
+    label = label * base + ordinal;
+    for (std::uint64_t k = depth + 1; k < index.dirDepth; ++k)
+        label *= base;
+    return index.dir[label];
+}
+
 // End of the child with symbol c at depth that starts at slot f of [f, e). Above the directory's depth it
 // is where the bucket of the child's label followed by the largest ordinal ends: the label's first depth
 // symbols are those of slot f's suffix. Below it, the first slot that shares no more than depth symbols
@@ -141,26 +158,15 @@ inline std::uint64_t _childEnd(TText const &text, TSA const &sa, std::uint64_t f
 template <typename TIndex>
 inline std::uint64_t _childEndOf(TIndex &index, std::uint64_t f, std::uint64_t e, typename TIndex::TSymbol c,
                                  std::uint64_t depth) {
-    auto const &text = indexText(index);
-    auto const &sa = indexSA(index);
-    if (depth >= index.dirDepth) {
-        if (depth >= LCP_CAP_ || empty(index.lcp))
-            return _childEnd(text, sa, f, e, c, depth);
-        unsigned char const *common = begin(index.lcp);
-        std::uint64_t end = f + 1;
-        while (end < e && common[end] > depth)
-            ++end;
-        return end;
-    }
-    std::uint64_t const base = ValueSize<typename TIndex::TSymbol>::VALUE;
-    SuffixText_<typename TIndex::TText> const view(text);
-    std::uint64_t label = 0;
-    for (std::uint64_t k = 0; k < depth; ++k)
-        label = label * base + ordValue(view.symbolAt(sa[f], k));
-    label = label * base + ordValue(c) + 1;
-    for (std::uint64_t k = depth + 1; k < index.dirDepth; ++k)
-        label *= base;
-    return index.dir[label];
+    if (depth < index.dirDepth)
+        return _dirEntryOf(index, f, ordValue(c) + 1u, depth);
+    if (depth >= LCP_CAP_ || empty(index.lcp))
+        return _childEnd(indexText(index), indexSA(index), f, e, c, depth);
+    unsigned char const *common = begin(index.lcp);
+    std::uint64_t end = f + 1;
+    while (end < e && common[end] > depth)
+        ++end;
+    return end;
 }
 
 // What a step reads: the index's text and array, and the current node's depth and resolved range.
@@ -237,6 +243,16 @@ template <typename TIndex>
 inline bool _goDownChar(Iter<TIndex, VSTree<TopDown<Preorder>>> &it, typename TIndex::TSymbol c) {
     using TSA = typename Fibre<TIndex, FibreSA>::Type;
     TopDownStep_<TIndex> const step(it);
+    // Above the directory's depth both ends are directory entries; not for ordinal 0, whose bucket also
+    // holds the suffixes that end at the node (the directory pads short suffixes with 0).
+    if (step.depth < it.index->dirDepth && ordValue(c) != 0) {
+        std::uint64_t const first = _dirEntryOf(*it.index, step.begin, ordValue(c), step.depth);
+        std::uint64_t const last = _dirEntryOf(*it.index, step.begin, ordValue(c) + 1u, step.depth);
+        if (first == last)
+            return false;
+        _enterChild(it, first, last, c);
+        return true;
+    }
     if (step.childless())
         return false;
     std::uint64_t const lower = _symbolBoundSA<false>(

@@ -23,6 +23,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 // The writer that _verify hands accepted pairs to: a pair new to the set goes on to the writer through
 // the calling thread's pending batch.
@@ -119,14 +122,54 @@ struct TextOccurrence_ {
     std::int32_t offset;
 };
 
-template <typename TText, typename TIndex, typename TWriter, typename TTextIterator, typename TSeedIterator>
-inline void _filterCandidates(IndexJoin_<TText, TIndex, TWriter> &join, TTextIterator const &textNode,
-                              TSeedIterator const &seedNode) {
+// The seed occurrences of the reports of one thread whose text nodes are large, gathered by text node.
+class MergedReports_ {
+public:
+    static constexpr std::uint64_t LARGE_NODE = 256; // slots
+
+    kavel::String<SeedOccurrence_> &seedsOf(std::uint64_t first, std::uint64_t last) {
+        auto const found = byNode_.emplace((first << 32) | last, used_);
+        if (!found.second)
+            return nodes_[found.first->second].seeds;
+        if (used_ == nodes_.size())
+            nodes_.emplace_back();
+        Node &node = nodes_[used_++];
+        node.first = first;
+        node.last = last;
+        clear(node.seeds);
+        return node.seeds;
+    }
+
+    // Calls filter(first, last, seeds) for each text node, then forgets them all.
+    template <typename TFilter>
+    void drain(TFilter &&filter) {
+        for (std::size_t i = 0; i < used_; ++i)
+            filter(nodes_[i].first, nodes_[i].last, nodes_[i].seeds);
+        used_ = 0;
+        byNode_.clear();
+    }
+
+private:
+    struct Node {
+        std::uint64_t first = 0, last = 0;
+        kavel::String<SeedOccurrence_> seeds;
+    };
+    std::vector<Node> nodes_; // the first used_ are live; the others keep their buffers
+    std::size_t used_ = 0;
+    std::unordered_map<std::uint64_t, std::size_t> byNode_; // slot range -> node
+};
+
+inline MergedReports_ &_mergedReports() {
+    static thread_local MergedReports_ reports;
+    return reports;
+}
+
+// The candidates of the seed occurrences `seeds` (in any order; sorted here) with the database
+// occurrences in the slots [first, last) of the database index.
+template <typename TText, typename TIndex, typename TWriter>
+inline void _filterNode(IndexJoin_<TText, TIndex, TWriter> &join, std::uint64_t first, std::uint64_t last,
+                        kavel::String<SeedOccurrence_> &seeds) {
     auto const &sa = kavel::indexSA(join.dbIndex.index);
-    std::uint64_t const first = textNode.node.rangeBegin;
-    std::uint64_t const last = kavel::_nodeEnd(textNode);
-    if (first == last)
-        return;
     auto const *limits = begin(join.text->text.limits);
     auto entryLength = [limits](std::uint32_t i) {
         return static_cast<std::int32_t>(limits[i + 1] - limits[i]);
@@ -135,13 +178,6 @@ inline void _filterCandidates(IndexJoin_<TText, TIndex, TWriter> &join, TTextIte
     // The seeds in runs of equal length and offset, each run by descending entry number, the runs by
     // length, then offset: a database occurrence of entry l meets only the runs that its length and
     // diagonal tests admit, and within a run only the leading part, the entries above l.
-    static thread_local kavel::String<SeedOccurrence_> seeds;
-    clear(seeds);
-    for (auto const &seed : kavel::getEmptyEdges(seedNode)) {
-        std::uint32_t const m = static_cast<std::uint32_t>(kavel::_seqNo(seed));
-        appendValue(seeds, SeedOccurrence_{m, static_cast<std::int32_t>(kavel::_seqOffset(seed)),
-                                           entryLength(m), join.symbolBound.classes(m)});
-    }
     std::sort(begin(seeds), end(seeds), [](SeedOccurrence_ const &x, SeedOccurrence_ const &y) {
         if (x.length != y.length)
             return x.length < y.length;
@@ -213,6 +249,49 @@ inline void _filterCandidates(IndexJoin_<TText, TIndex, TWriter> &join, TTextIte
     }
 }
 
+// Appends the seed occurrences that end at seedNode to seeds.
+template <typename TText, typename TIndex, typename TWriter, typename TSeedIterator>
+inline void _appendSeeds(kavel::String<SeedOccurrence_> &seeds, IndexJoin_<TText, TIndex, TWriter> const &join,
+                         TSeedIterator const &seedNode) {
+    auto const *limits = begin(join.text->text.limits);
+    for (auto const &seed : kavel::getEmptyEdges(seedNode)) {
+        std::uint32_t const m = static_cast<std::uint32_t>(kavel::_seqNo(seed));
+        appendValue(seeds, SeedOccurrence_{m, static_cast<std::int32_t>(kavel::_seqOffset(seed)),
+                                           static_cast<std::int32_t>(limits[m + 1] - limits[m]),
+                                           join.symbolBound.classes(m)});
+    }
+}
+
+// A report: the seed node's occurrences with the text node's. A text node of many slots met by an
+// approximate seed is a short label (a seed with errors reaches one symbol, or none) that many seed nodes
+// of the same job meet: its reports are merged and the node is read once, when the job ends
+// (_filterMergedReports).
+template <bool MERGE, typename TText, typename TIndex, typename TWriter, typename TTextIterator,
+          typename TSeedIterator>
+inline void _filterCandidates(IndexJoin_<TText, TIndex, TWriter> &join, TTextIterator const &textNode,
+                              TSeedIterator const &seedNode) {
+    std::uint64_t const first = textNode.node.rangeBegin;
+    std::uint64_t const last = kavel::_nodeEnd(textNode);
+    if (first == last)
+        return;
+    if (MERGE && last - first >= MergedReports_::LARGE_NODE) {
+        _appendSeeds(_mergedReports().seedsOf(first, last), join, seedNode);
+        return;
+    }
+    static thread_local kavel::String<SeedOccurrence_> seeds;
+    clear(seeds);
+    _appendSeeds(seeds, join, seedNode);
+    _filterNode(join, first, last, seeds);
+}
+
+// Filters the calling thread's merged reports; a job's runner calls it when the job ends.
+template <typename TText, typename TIndex, typename TWriter>
+inline void _filterMergedReports(IndexJoin_<TText, TIndex, TWriter> &join) {
+    _mergedReports().drain([&join](std::uint64_t first, std::uint64_t last, kavel::String<SeedOccurrence_> &seeds) {
+        _filterNode(join, first, last, seeds);
+    });
+}
+
 // The reports of the serial join's searches and of the parallel join's jobs, Hamming and edit distance.
 template <typename TText, typename TIndex, typename TWriter, typename TDistance>
 inline void
@@ -220,7 +299,8 @@ onFind(DbFinder<TText, TIndex, void, TWriter, kavel::Nothing> &finder,
        kavel::Finder2<TIndex, TIndex,
                       kavel::Backtracking<kavel::Tag<TDistance>,
                                           kavel::Tag<kavel::BacktrackingSemiGlobal_>>> const &search) {
-    _filterCandidates(finder, kavel::_top(search.textStack), kavel::_top(search.patternStack));
+    _filterCandidates<std::is_same<TDistance, kavel::LevenshteinDistance_>::value>(
+        finder, kavel::_top(search.textStack), kavel::_top(search.patternStack));
 }
 
 template <typename TText, typename TIndex, typename TWriter, typename TDistance>
@@ -228,7 +308,8 @@ inline void
 onFind(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<kavel::Parallel_>> &finder,
        kavel::Finder2<TIndex, TIndex,
                       kavel::Backtracking<kavel::Tag<TDistance>, kavel::Tag<kavel::Bottom_>>> const &job) {
-    _filterCandidates(finder, kavel::_top(job.textStack), kavel::_top(job.patternStack));
+    _filterCandidates<std::is_same<TDistance, kavel::LevenshteinDistance_>::value>(
+        finder, kavel::_top(job.textStack), kavel::_top(job.patternStack));
 }
 
 #endif

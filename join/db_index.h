@@ -14,6 +14,7 @@
 #include <kavel/index/index_sa.h>
 #include <kavel/sequence/string_base.h>
 
+#include <algorithm>
 #include <cstdint>
 
 template <typename TIndex, typename TSpec = void>
@@ -41,15 +42,34 @@ inline std::uint64_t _dbSortDepth(std::uint64_t q, kavel::Tag<kavel::Default_>) 
 }
 
 // Builds the index over db's text, with the exact join's tag (entry starts) or the default one (every
-// position); the suffix array and the directory are sized exactly.
+// position), sorted depth symbols behind the first q; the suffix array and the directory are sized
+// exactly.
 template <typename TIndex, typename TText, typename TBuildSpec>
-inline void build(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, TBuildSpec tag) {
+inline void _buildSorted(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, TBuildSpec tag,
+                         std::uint64_t depth) {
     dbIndex.index = TIndex(db.text);
     dbIndex.gramLength = DbGramLength_<DbSymbol_<TText>>::VALUE;
     unsigned const q = static_cast<unsigned>(dbIndex.gramLength);
     auto &sa = kavel::indexSA(dbIndex.index);
     _bucketDbPositions(sa, dbIndex.dir, db.text, q, tag);
-    _sortDbBuckets(sa, dbIndex.dir, db.text, q, _dbSortDepth(q, tag));
+    _sortDbBuckets(sa, dbIndex.dir, db.text, q, depth);
+}
+
+template <typename TIndex, typename TText, typename TBuildSpec>
+inline void build(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, TBuildSpec tag) {
+    _buildSorted(dbIndex, db, tag, _dbSortDepth(DbGramLength_<DbSymbol_<TText>>::VALUE, tag));
+}
+
+// The index of the index joins, in suffix-array order only as deep as their trie walks reach (reach
+// symbols) and one symbol more, which puts the suffixes that end at a node of depth reach before the
+// node's children: the order of longer common prefixes is never read, and on redundant reads comparing
+// them would take most of the indexing time. At least one symbol behind the q shared ones is compared,
+// so that the suffixes shorter than q, padded into a bucket, stand shortest first.
+template <typename TIndex, typename TText>
+inline void build(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, kavel::Tag<kavel::Default_> tag,
+                  std::uint64_t reach) {
+    std::uint64_t const q = DbGramLength_<DbSymbol_<TText>>::VALUE;
+    _buildSorted(dbIndex, db, tag, std::min(std::max(reach, q) + 1, DB_INDEX_DEPTH_) - q);
 }
 
 #endif

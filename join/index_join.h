@@ -14,6 +14,7 @@
 #include "pair_set.h"
 #include "pending_pairs.h"
 #include "seed_index.h"
+#include "seed_plan.h"
 #include "symbol_bound.h"
 #include "verifier.h"
 
@@ -56,7 +57,10 @@ template <typename TText, typename TIndex, typename TWriter>
 inline void _indexDatabase(IndexJoin_<TText, TIndex, TWriter> &join, Db<TText, void> &db,
                            Options const &options) {
     join.minSeedLength = options.minSeedLength;
-    build(join.dbIndex, db, kavel::Tag<kavel::Default_>());
+    // The text side walks at most as deep as a seed plus its errors, and a seed has at most K errors.
+    std::uint64_t const reach = planSeedLength(db.avgLength, options.errors, options.minSeedLength) +
+                                std::uint64_t(options.errors);
+    build(join.dbIndex, db, kavel::Tag<kavel::Default_>(), reach);
     auto &dir = join.dbIndex.index.dir;
     resize(dir, length(join.dbIndex.dir), kavel::Exact());
     std::copy(begin(join.dbIndex.dir), end(join.dbIndex.dir), begin(dir));

@@ -58,6 +58,9 @@ public:
     // Adds the pair of entries a and b (a != b, in either order); true when it was not in the set yet.
     // Of several threads inserting one pair, exactly one gets true.
     bool insert(std::uint32_t a, std::uint32_t b) {
+        // Most pairs are found again through further seeds: a lookup without the lock settles those.
+        if (contains(a, b))
+            return false;
         std::uint64_t const key = _key(a, b);
         std::uint64_t const hash = _hash(key);
         Shard &shard = _shard(hash);

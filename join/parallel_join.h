@@ -116,8 +116,9 @@ inline std::vector<std::uint32_t> _longestFirst(TJobs const &jobs) {
     return order;
 }
 
-// Each job is searched to the end by one thread, handed out one at a time; every thread reuses one
-// finder for all its jobs and writes what it still holds of accepted pairs before the region ends.
+// Each job is searched to the end by one thread, handed out one at a time, its merged reports filtered
+// when it ends; every thread reuses one finder for all its jobs and writes what it still holds of
+// accepted pairs before the region ends.
 template <typename TFinder, typename TDelegate, typename TJobs>
 inline void _runJobs(TDelegate &delegate, TJobs const &jobs) {
     int const count = static_cast<int>(length(jobs));
@@ -129,6 +130,7 @@ inline void _runJobs(TDelegate &delegate, TJobs const &jobs) {
         for (int i = 0; i < count; ++i) {
             _loadJob(finder, jobs[order[static_cast<std::size_t>(i)]]);
             kavel::_find(finder, delegate, kavel::StageInitial_());
+            _filterMergedReports(delegate);
             _emptySearch(finder);
         }
         delegate.pending.flush();

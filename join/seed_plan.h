@@ -32,6 +32,12 @@ inline EntrySeeds_ _entrySeeds(std::uint64_t entryLength, std::uint64_t seedLeng
     return {t, o, errors - o * t + 1};
 }
 
+// The seed length s: the average length split into K + 1 parts, at least minSeedLength, and at least 1
+// since entry lengths are divided by it.
+inline unsigned planSeedLength(unsigned avgLength, unsigned errors, unsigned minSeedLength) {
+    return std::max({avgLength / (errors + 1), minSeedLength, 1u});
+}
+
 // Fixes the seed length s (the average length split into K + 1 parts, at least minSeedLength, and at
 // least 1 since entry lengths are divided by it) and fills counts[e] with the number of used seeds of
 // budget e, up to the largest budget any entry has (one entry when there are no entries).
@@ -39,7 +45,7 @@ template <typename TText>
 inline unsigned countSeeds(kavel::String<unsigned> &counts, Db<TText, void> const &db,
                            unsigned minSeedLength) {
     unsigned const errors = db.errors;
-    unsigned const seedLength = std::max({db.avgLength / (errors + 1), minSeedLength, 1u});
+    unsigned const seedLength = planSeedLength(db.avgLength, errors, minSeedLength);
     resize(counts, errors + 1, kavel::Exact());
     std::fill(begin(counts), end(counts), 0u);
 

@@ -22,6 +22,7 @@ template <typename TText, typename TIndex, typename TWriter>
 inline void execute(DbFinder<TText, TIndex, void, TWriter, kavel::Nothing> &finder) {
     finder.pending.start(*finder.writer, 1);
     _searchLevels<kavel::BacktrackingSemiGlobal_>(finder, finder.queryIndex.seedLength);
+    _filterMergedReports(finder);
     finder.pending.flush();
 }
 

@@ -55,13 +55,14 @@ inline std::uint64_t _countDbPositions(TText const &text, TBuildSpec tag) {
     return total;
 }
 
-// Hands the indexed positions, in scan order (ascending entry, then offset), to visit(pos, h, n) in
-// batches of n, h[k] being the q-gram value of pos[k]'s first q symbols: a batch lets the passes over the
+// Hands the indexed positions of the entries [firstEntry, lastEntry), in scan order (ascending entry,
+// then offset), to visit(pos, h, n) in batches of n, h[k] being the q-gram value of pos[k]'s first q symbols: a batch lets the passes over the
 // directory prefetch the slots they will touch. A suffix shorter than q is valued as if padded with
 // ordinal 0: it lands in the bucket whose suffixes it is a proper prefix of (or which all follow it),
 // where the bucket sort, comparing from offset q on, puts it first as the shorter.
 template <typename TSAValue, typename TText, typename TBuildSpec, typename TVisit>
-inline void _scanDbPositions(TText const &text, unsigned q, TBuildSpec tag, TVisit &&visit) {
+inline void _scanDbPositions(TText const &text, unsigned q, TBuildSpec tag, std::uint64_t firstEntry,
+                             std::uint64_t lastEntry, TVisit &&visit) {
     using TValue = DbSymbol_<TText>;
     constexpr std::size_t BATCH = 512;
     std::uint64_t const base = kavel::ValueSize<TValue>::VALUE;
@@ -73,7 +74,7 @@ inline void _scanDbPositions(TText const &text, unsigned q, TBuildSpec tag, TVis
     std::uint64_t h[BATCH];
     std::size_t n = 0;
     TValue const *symbols = begin(text.concat);
-    for (std::uint64_t i = 0; i < length(text); ++i) {
+    for (std::uint64_t i = firstEntry; i < lastEntry; ++i) {
         std::uint64_t const entryLength = text.limits[i + 1] - text.limits[i];
         TValue const *entry = symbols + text.limits[i];
         auto ordAt = [&](std::uint64_t k) -> std::uint64_t {
@@ -98,10 +99,23 @@ inline void _scanDbPositions(TText const &text, unsigned q, TBuildSpec tag, TVis
     visit(pos, h, n);
 }
 
+// Runs _scanDbPositions over all entries, runs of entries at a time on all threads.
+template <typename TSAValue, typename TText, typename TBuildSpec, typename TVisit>
+inline void _scanDbPositionsInParallel(TText const &text, unsigned q, TBuildSpec tag, TVisit const &visit) {
+    constexpr std::int64_t RUN = 4096; // entries
+    std::int64_t const entries = static_cast<std::int64_t>(length(text));
+#pragma omp parallel for schedule(dynamic, 1)
+    for (std::int64_t first = 0; first < entries; first += RUN)
+        _scanDbPositions<TSAValue>(text, q, tag, static_cast<std::uint64_t>(first),
+                                   static_cast<std::uint64_t>(std::min(first + RUN, entries)), visit);
+}
+
 // Counting sort of the indexed positions into sa (sized here, exactly) and dir (base^q + 1 entries,
-// dir[k] the first slot of bucket k, the last entry the total); within a bucket the positions stand in
-// scan order. Directory and array are far larger than the caches and touched at random, so each pass
-// prefetches the slots of the positions a little ahead.
+// dir[k] the first slot of bucket k, the last entry the total). Both passes run on all threads over
+// runs of entries and update the directory atomically: it has millions of slots, so threads seldom meet
+// on one. Within a bucket the positions stand in the order the threads placed them, which the bucket
+// sort's total order then makes irrelevant. Directory and array are far larger than the caches and
+// touched at random, so each pass prefetches the slots of the positions a little ahead.
 template <typename TSA, typename TText, typename TBuildSpec>
 inline void _bucketDbPositions(TSA &sa, kavel::String<unsigned long> &dir, TText const &text, unsigned q,
                                TBuildSpec tag) {
@@ -116,30 +130,34 @@ inline void _bucketDbPositions(TSA &sa, kavel::String<unsigned long> &dir, TText
     resize(dir, buckets + 1, kavel::Exact());
     unsigned long *d = begin(dir);
     TSAValue *s = begin(sa);
-    std::fill(d, d + buckets + 1, 0ul);
+    std::int64_t const slots = static_cast<std::int64_t>(buckets + 1);
+#pragma omp parallel for schedule(static)
+    for (std::int64_t k = 0; k < slots; ++k)
+        d[k] = 0;
 
-    _scanDbPositions<TSAValue>(text, q, tag, [&](TSAValue const *, std::uint64_t const *h, std::size_t n) {
-        for (std::size_t k = 0; k < n; ++k) {
-            if (k + AHEAD < n)
-                __builtin_prefetch(d + h[k + AHEAD] + 1, 1);
-            ++d[h[k] + 1];
-        }
-    });
+    _scanDbPositionsInParallel<TSAValue>(text, q, tag,
+                                         [d](TSAValue const *, std::uint64_t const *h, std::size_t n) {
+                                             for (std::size_t k = 0; k < n; ++k) {
+                                                 if (k + AHEAD < n)
+                                                     __builtin_prefetch(d + h[k + AHEAD] + 1, 1);
+                                                 __atomic_fetch_add(d + h[k] + 1, 1ul, __ATOMIC_RELAXED);
+                                             }
+                                         });
     // Shifted prefix sums: dir[h + 1] becomes the first slot of bucket h; the fill then moves it on to the
     // start of bucket h + 1.
     unsigned long sum = 0;
     for (std::uint64_t k = 1; k <= buckets; ++k)
         sum += std::exchange(d[k], sum);
-    _scanDbPositions<TSAValue>(text, q, tag,
-                               [&](TSAValue const *pos, std::uint64_t const *h, std::size_t n) {
-                                   for (std::size_t k = 0; k < n; ++k) {
-                                       if (k + AHEAD < n)
-                                           __builtin_prefetch(d + h[k + AHEAD] + 1, 1);
-                                       if (k + NEAR < n)
-                                           __builtin_prefetch(s + d[h[k + NEAR] + 1], 1);
-                                       s[d[h[k] + 1]++] = pos[k];
-                                   }
-                               });
+    _scanDbPositionsInParallel<TSAValue>(
+        text, q, tag, [d, s](TSAValue const *pos, std::uint64_t const *h, std::size_t n) {
+            for (std::size_t k = 0; k < n; ++k) {
+                if (k + AHEAD < n)
+                    __builtin_prefetch(d + h[k + AHEAD] + 1, 1);
+                if (k + NEAR < n)
+                    __builtin_prefetch(s + d[h[k + NEAR] + 1], 1);
+                s[__atomic_fetch_add(d + h[k] + 1, 1ul, __ATOMIC_RELAXED)] = pos[k];
+            }
+        });
 }
 
 #endif

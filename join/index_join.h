@@ -62,8 +62,12 @@ inline void _indexDatabase(IndexJoin_<TText, TIndex, TWriter> &join, Db<TText, v
                                 std::uint64_t(options.errors);
     build(join.dbIndex, db, kavel::Tag<kavel::Default_>(), reach);
     auto &dir = join.dbIndex.index.dir;
-    resize(dir, length(join.dbIndex.dir), kavel::Exact());
-    std::copy(begin(join.dbIndex.dir), end(join.dbIndex.dir), begin(dir));
+    std::int64_t const entries = static_cast<std::int64_t>(length(join.dbIndex.dir));
+    resize(dir, static_cast<std::uint64_t>(entries), kavel::Exact());
+    unsigned long const *wide = begin(join.dbIndex.dir);
+#pragma omp parallel for schedule(static)
+    for (std::int64_t k = 0; k < entries; ++k)
+        dir[static_cast<std::uint64_t>(k)] = static_cast<std::uint32_t>(wide[k]);
     join.dbIndex.index.dirDepth = join.dbIndex.gramLength;
     clear(join.dbIndex.dir);
     shrinkToFit(join.dbIndex.dir);

@@ -90,8 +90,9 @@ private:
 struct SeedOccurrence_ {
     std::uint32_t entry;
     std::int32_t offset;
-    std::int32_t length;   // of the entry
-    std::uint64_t classes; // the entry's symbol classes
+    std::int32_t length;      // of the entry
+    std::int32_t classCount;  // of classes
+    std::uint64_t classes;    // the entry's symbol classes
 };
 
 // The text offsets a within K of some seed offset b: the diagonal a - b of a candidate lies in [-K, K].
@@ -229,6 +230,7 @@ inline void _filterNode(IndexJoin_<TText, TIndex, TWriter> &join, std::uint64_t 
             continue;
         std::int32_t const a = gathered[t].offset;
         std::uint64_t const classesL = join.symbolBound.classes(l);
+        std::int32_t const classCountL = SymbolBound::count(classesL);
         for (std::int32_t lengthM = std::max(lengthL - k, shortest);
              lengthM <= std::min(lengthL + k, longest); ++lengthM) {
             // Both numerators are at least 0 here, so the division rounds down.
@@ -242,7 +244,8 @@ inline void _filterNode(IndexJoin_<TText, TIndex, TWriter> &join, std::uint64_t 
                 if (b > highest)
                     break;
                 for (std::uint32_t s = runs[r]; s < runs[r + 1] && seeds[s].entry > l; ++s)
-                    if (SymbolBound::mayMatch(classesL, seeds[s].classes, lengthL, lengthM, k))
+                    if (SymbolBound::mayMatch(classesL, classCountL, seeds[s].classes, seeds[s].classCount,
+                                             lengthL, lengthM, k))
                         batch.add(l, seeds[s].entry, lengthL + lengthM);
             }
         }
@@ -256,9 +259,10 @@ inline void _appendSeeds(kavel::String<SeedOccurrence_> &seeds, IndexJoin_<TText
     auto const *limits = begin(join.text->text.limits);
     for (auto const &seed : kavel::getEmptyEdges(seedNode)) {
         std::uint32_t const m = static_cast<std::uint32_t>(kavel::_seqNo(seed));
+        std::uint64_t const classes = join.symbolBound.classes(m);
         appendValue(seeds, SeedOccurrence_{m, static_cast<std::int32_t>(kavel::_seqOffset(seed)),
                                            static_cast<std::int32_t>(limits[m + 1] - limits[m]),
-                                           join.symbolBound.classes(m)});
+                                           SymbolBound::count(classes), classes});
     }
 }
 

@@ -40,22 +40,27 @@ public:
         return classes_[entry];
     }
 
-    // Whether entries with symbol classes a and b and lengths n and m may lie within k edits.
-    static bool mayMatch(std::uint64_t a, std::uint64_t b, std::int32_t n, std::int32_t m, std::int32_t k) {
-        std::int32_t const onlyA = _bits(a & ~b);
-        std::int32_t const onlyB = _bits(b & ~a);
+    // Whether entries with symbol classes a and b (countA and countB of them) and lengths n and m may lie
+    // within k edits. The counts are the callers', computed once per entry: only the classes both have
+    // are counted here.
+    static bool mayMatch(std::uint64_t a, std::int32_t countA, std::uint64_t b, std::int32_t countB, std::int32_t n,
+                         std::int32_t m, std::int32_t k) {
+        std::int32_t const both = count(a & b);
+        std::int32_t const onlyA = countA - both;
+        std::int32_t const onlyB = countB - both;
         return n >= m ? onlyA <= k && onlyB + (n - m) <= k : onlyB <= k && onlyA + (m - n) <= k;
     }
 
-private:
     // Set bits by summing in ever wider fields; without a population-count instruction in the target,
     // the builtin is a library call that cost more than the rest of the bound.
-    static std::int32_t _bits(std::uint64_t x) {
+    static std::int32_t count(std::uint64_t x) {
         x -= (x >> 1) & 0x5555555555555555ull;
         x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
         x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
         return static_cast<std::int32_t>((x * 0x0101010101010101ull) >> 56);
     }
+
+private:
 
     kavel::String<std::uint64_t> classes_;
 };

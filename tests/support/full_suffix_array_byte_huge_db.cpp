@@ -1,7 +1,7 @@
-// The full suffix-array construction of the ByteHugeDb configuration (index_configs.h), compiled once for
-// every test that builds one.
+// The full suffix-array construction of the ByteHugeDb configuration, for every test and benchmark
+// that builds one.
 
-#include "support/index_configs.h"
+#include "support/full_suffix_arrays.h"
 
 template void kavel::_createSuffixArrayPipelining(kavel::String<kavel_test::ByteHugeDb::TSAValue> &,
                                                   kavel_test::ByteHugeDb::TText const &,

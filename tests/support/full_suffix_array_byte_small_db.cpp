@@ -1,7 +1,7 @@
-// The full suffix-array construction of the ByteSmallDb configuration (index_configs.h), compiled once for
-// every test that builds one.
+// The full suffix-array construction of the ByteSmallDb configuration, for every test and benchmark
+// that builds one.
 
-#include "support/index_configs.h"
+#include "support/full_suffix_arrays.h"
 
 template void kavel::_createSuffixArrayPipelining(kavel::String<kavel_test::ByteSmallDb::TSAValue> &,
                                                   kavel_test::ByteSmallDb::TText const &,

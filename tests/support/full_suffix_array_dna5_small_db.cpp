@@ -1,7 +1,7 @@
-// The full suffix-array construction of the Dna5SmallDb configuration (index_configs.h), compiled once for
-// every test that builds one.
+// The full suffix-array construction of the Dna5SmallDb configuration, for every test and benchmark
+// that builds one.
 
-#include "support/index_configs.h"
+#include "support/full_suffix_arrays.h"
 
 template void kavel::_createSuffixArrayPipelining(kavel::String<kavel_test::Dna5SmallDb::TSAValue> &,
                                                   kavel_test::Dna5SmallDb::TText const &,

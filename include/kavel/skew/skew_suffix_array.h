@@ -54,9 +54,8 @@ void _skewCheckRepresentable(TLimits const &limits) {
                    static_cast<unsigned long>(sampled));
 }
 
-// Not inline, so that a program can compile it once for each of its index types, in a file of its own,
-// and declare it `extern template` where the index is used: it is by far the largest instantiation an
-// index brings.
+// Not inline, so that a program can compile it once for each of its types, in a file of its own, and
+// declare it `extern template` wherever else it is used: it takes far longer to compile than its callers.
 template <typename TSA, typename TText>
 void _createSuffixArrayPipelining(TSA &sa, TText const &text, Skew7 const &) {
     using TPos = typename TSA::value_type;

@@ -8,12 +8,12 @@
 
 #include <kavel/index/index_topdown.h>
 
-#include "support/index_text.h"
+#include "support/full_suffix_arrays.h"
 #include "support/naive_suffix.h"
 
 namespace {
 
-using Config = kavel_test::IndexConfig<kavel::Dna5, kavel::Tag<kavel::SmallDb_>>;
+using Config = kavel_test::Dna5SmallDb;
 using TIndex = Config::TIndex;
 using TIter = kavel::Iter<TIndex, kavel::VSTree<kavel::TopDown<kavel::Truncated<kavel::Preorder>>>>;
 using TPlainIter = kavel::Iter<TIndex, kavel::VSTree<kavel::TopDown<kavel::Preorder>>>;

@@ -23,13 +23,13 @@
 #include <string>
 
 #include "peak_rss.h"
+#include "support/full_suffix_arrays.h"
 
 namespace {
 
-template <typename TValue>
-using Text = kavel::StringSet<kavel::String<TValue>, kavel::Owner<kavel::ConcatDirect<>>>;
-using SmallPos = kavel::Pair<unsigned, unsigned char, kavel::BitPacked<24, 8>>;
-using HugePos = kavel::Pair<unsigned, unsigned char, kavel::Pack>;
+using kavel_test::Text;
+using SmallPos = kavel_test::Dna5SmallDb::TSAValue;
+using HugePos = kavel_test::ByteHugeDb::TSAValue;
 
 #ifndef KAVEL_SHARED_DATA
 #define KAVEL_SHARED_DATA "/work/shared/data"

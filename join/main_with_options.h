@@ -5,27 +5,23 @@
 // else by index width and strategy.
 
 #include "db_text.h"
-#include "exact_join.h"
 #include "online_join.h"
 #include "options.h"
-#include "parallel_join.h"
-#include "run_joiner.h"
-#include "serial_join.h"
+#include "run_joiner_variants.h"
 
 #include <kavel/basic/basic_tag.h>
-#include <kavel/index/index_sa.h>
 #include <kavel/sequence/lexical.h>
 
 // ERRORS 0 runs the exact join whatever the thread count; otherwise one thread runs the serial index
 // join and more the parallel one.
 template <typename TText, typename TIndexSpec>
 int _runIndexJoin(Options &options, TText const &text, TIndexSpec) {
-    kavel::Index<TText, kavel::IndexSa<TIndexSpec>> const index;
+    SaIndex<TText, TIndexSpec> const index;
     if (options.errors == 0)
         return runJoiner(options, text, index, kavel::Exact());
     if (options.threads <= 1)
         return runJoiner(options, text, index, kavel::Nothing());
-    return runJoiner(options, text, index, kavel::Tag<kavel::Parallel_>());
+    return runJoiner(options, text, index, Parallel());
 }
 
 template <typename TText>
@@ -33,8 +29,8 @@ int _runWithText(Options &options, TText const &text) {
     if (options.online)
         return runJoiner(options, text, kavel::Nothing(), kavel::Tag<Online_>());
     if (options.huge)
-        return _runIndexJoin(options, text, kavel::Tag<kavel::HugeDb_>());
-    return _runIndexJoin(options, text, kavel::Tag<kavel::SmallDb_>());
+        return _runIndexJoin(options, text, HugeDb());
+    return _runIndexJoin(options, text, SmallDb());
 }
 
 inline bool _isInputType(Options const &options, char const *name) {

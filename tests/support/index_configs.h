@@ -5,14 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "support/index_text.h"
+#include "support/full_suffix_arrays.h"
 
 namespace kavel_test {
 
-using IndexConfigs = ::testing::Types<IndexConfig<kavel::Dna5, kavel::Tag<kavel::SmallDb_>>,
-                                      IndexConfig<kavel::Dna5, kavel::Tag<kavel::HugeDb_>>,
-                                      IndexConfig<char, kavel::Tag<kavel::SmallDb_>>,
-                                      IndexConfig<char, kavel::Tag<kavel::HugeDb_>>>;
+using IndexConfigs = ::testing::Types<Dna5SmallDb, Dna5HugeDb, ByteSmallDb, ByteHugeDb>;
 
 } // namespace kavel_test
 

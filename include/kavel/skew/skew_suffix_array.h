@@ -54,8 +54,10 @@ void _skewCheckRepresentable(TLimits const &limits) {
                    static_cast<unsigned long>(sampled));
 }
 
+// Not inline, so that a program can compile it once for each of its types, in a file of its own, and
+// declare it `extern template` wherever else it is used: it takes far longer to compile than its callers.
 template <typename TSA, typename TText>
-inline void _createSuffixArrayPipelining(TSA &sa, TText const &text, Skew7 const &) {
+void _createSuffixArrayPipelining(TSA &sa, TText const &text, Skew7 const &) {
     using TPos = typename TSA::value_type;
     using TString = std::decay_t<decltype(text.concat)>;
     using TValue = typename TString::value_type;

@@ -1,0 +1,10 @@
+// The variants of the run over the SmallDb index of DnaText: exact, serial and parallel.
+
+#include "exact_join.h"
+#include "parallel_join.h"
+#include "run_joiner_variants.h"
+#include "serial_join.h"
+
+template int runJoiner(Options &, DnaText const &, SaIndex<DnaText, SmallDb> const &, kavel::Exact);
+template int runJoiner(Options &, DnaText const &, SaIndex<DnaText, SmallDb> const &, kavel::Nothing);
+template int runJoiner(Options &, DnaText const &, SaIndex<DnaText, SmallDb> const &, Parallel);

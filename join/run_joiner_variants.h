@@ -1,0 +1,43 @@
+#ifndef JOIN_RUN_JOINER_VARIANTS_H
+#define JOIN_RUN_JOINER_VARIANTS_H
+
+// The fourteen compiled variants of the run, declared here and compiled once, in the run_joiner_*.cpp
+// files of the join_variants library, which whoever includes this header links. A variant with an index
+// instantiates its suffix-array construction, most of its compile time, so each file holds the variants of
+// one index and the files compile in parallel.
+
+#include "db_text.h"
+#include "online_join.h"
+#include "options.h"
+#include "run_joiner.h"
+
+#include <kavel/basic/basic_tag.h>
+#include <kavel/index/index_sa.h>
+
+template <typename TText, typename TIndexSpec>
+using SaIndex = kavel::Index<TText, kavel::IndexSa<TIndexSpec>>;
+
+using SmallDb = kavel::Tag<kavel::SmallDb_>;
+using HugeDb = kavel::Tag<kavel::HugeDb_>;
+using Parallel = kavel::Tag<kavel::Parallel_>;
+
+extern template int runJoiner(Options &, DnaText const &, kavel::Nothing const &, kavel::Tag<Online_>);
+extern template int runJoiner(Options &, GeoText const &, kavel::Nothing const &, kavel::Tag<Online_>);
+
+extern template int runJoiner(Options &, DnaText const &, SaIndex<DnaText, SmallDb> const &, kavel::Exact);
+extern template int runJoiner(Options &, DnaText const &, SaIndex<DnaText, SmallDb> const &, kavel::Nothing);
+extern template int runJoiner(Options &, DnaText const &, SaIndex<DnaText, SmallDb> const &, Parallel);
+
+extern template int runJoiner(Options &, DnaText const &, SaIndex<DnaText, HugeDb> const &, kavel::Exact);
+extern template int runJoiner(Options &, DnaText const &, SaIndex<DnaText, HugeDb> const &, kavel::Nothing);
+extern template int runJoiner(Options &, DnaText const &, SaIndex<DnaText, HugeDb> const &, Parallel);
+
+extern template int runJoiner(Options &, GeoText const &, SaIndex<GeoText, SmallDb> const &, kavel::Exact);
+extern template int runJoiner(Options &, GeoText const &, SaIndex<GeoText, SmallDb> const &, kavel::Nothing);
+extern template int runJoiner(Options &, GeoText const &, SaIndex<GeoText, SmallDb> const &, Parallel);
+
+extern template int runJoiner(Options &, GeoText const &, SaIndex<GeoText, HugeDb> const &, kavel::Exact);
+extern template int runJoiner(Options &, GeoText const &, SaIndex<GeoText, HugeDb> const &, kavel::Nothing);
+extern template int runJoiner(Options &, GeoText const &, SaIndex<GeoText, HugeDb> const &, Parallel);
+
+#endif

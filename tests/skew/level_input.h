@@ -19,6 +19,7 @@
 #include <kavel/skew/skew_level.h>
 
 #include "pipe/sorter_records.h"
+#include "support/checking_build.h"
 #include "skew/pipe_reader.h"
 #include "support/naive_suffix.h"
 
@@ -73,17 +74,10 @@ std::vector<unsigned> suffixArrayBy(Symbols const &s) {
 }
 
 // The longest sequences the exhaustive tests enumerate over an alphabet of sigma symbols: 10, but no
-// more than 10,000 sequences of one length in the sanitizer build, where a construction costs some
+// more than 10,000 sequences of one length in the sanitizer builds, where a construction costs some
 // 60 times as much (memory faults show on short sequences as well as on long ones).
-#if defined(__SANITIZE_ADDRESS__)
-#define LEVEL_INPUT_SANITIZED_ 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LEVEL_INPUT_SANITIZED_ 1
-#endif
-#endif
 inline unsigned exhaustiveLength(unsigned sigma) {
-#ifdef LEVEL_INPUT_SANITIZED_
+#ifdef KAVEL_TEST_CHECKING_BUILD
     unsigned n = 0;
     for (unsigned count = 1; n < 10 && count * sigma <= 10000; count *= sigma)
         ++n;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "skew/level_input.h"
+#include "support/checking_build.h"
 #include "support/index_configs.h"
 #include "support/naive_suffix.h"
 
@@ -109,8 +110,8 @@ naive::Text randomSet(std::mt19937 &rng, std::vector<unsigned> const &alphabet) 
     return text;
 }
 
-// A few rounds suffice in the sanitizer build, where a construction costs far more.
-#if defined(__SANITIZE_ADDRESS__)
+// A few rounds suffice in the sanitizer builds, where a construction costs far more.
+#ifdef KAVEL_TEST_CHECKING_BUILD
 constexpr int ROUNDS = 8;
 #else
 constexpr int ROUNDS = 60;

@@ -212,9 +212,10 @@ public:
         Handler *reader;
 
         void operator()(TBucket &bucket) const {
-            TPool &pool = reader->pool;
+            TPool &merged = reader->pool;
             bucket.pageNo = static_cast<int>(length(reader->heap.data));
-            readBucket(bucket, bucket.pageNo, pool.pageSize, pool._pageLength(bucket.pageNo), pool.file);
+            readBucket(bucket, bucket.pageNo, merged.pageSize, merged._pageLength(bucket.pageNo),
+                       merged.file);
             _pushHeap(reader->heap, bucket);
         }
     };

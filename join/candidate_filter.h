@@ -21,7 +21,6 @@
 #include <kavel/sequence/string_base.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <type_traits>
 #include <unordered_map>
@@ -90,9 +89,9 @@ private:
 struct SeedOccurrence_ {
     std::uint32_t entry;
     std::int32_t offset;
-    std::int32_t length;      // of the entry
-    std::int32_t classCount;  // of classes
-    std::uint64_t classes;    // the entry's symbol classes
+    std::int32_t length;     // of the entry
+    std::int32_t classCount; // of classes
+    std::uint64_t classes;   // the entry's symbol classes
 };
 
 // The text offsets a within K of some seed offset b: the diagonal a - b of a candidate lies in [-K, K].
@@ -245,7 +244,7 @@ inline void _filterNode(IndexJoin_<TText, TIndex, TWriter> &join, std::uint64_t 
                     break;
                 for (std::uint32_t s = runs[r]; s < runs[r + 1] && seeds[s].entry > l; ++s)
                     if (SymbolBound::mayMatch(classesL, classCountL, seeds[s].classes, seeds[s].classCount,
-                                             lengthL, lengthM, k))
+                                              lengthL, lengthM, k))
                         batch.add(l, seeds[s].entry, lengthL + lengthM);
             }
         }
@@ -254,8 +253,8 @@ inline void _filterNode(IndexJoin_<TText, TIndex, TWriter> &join, std::uint64_t 
 
 // Appends the seed occurrences that end at seedNode to seeds.
 template <typename TText, typename TIndex, typename TWriter, typename TSeedIterator>
-inline void _appendSeeds(kavel::String<SeedOccurrence_> &seeds, IndexJoin_<TText, TIndex, TWriter> const &join,
-                         TSeedIterator const &seedNode) {
+inline void _appendSeeds(kavel::String<SeedOccurrence_> &seeds,
+                         IndexJoin_<TText, TIndex, TWriter> const &join, TSeedIterator const &seedNode) {
     auto const *limits = begin(join.text->text.limits);
     for (auto const &seed : kavel::getEmptyEdges(seedNode)) {
         std::uint32_t const m = static_cast<std::uint32_t>(kavel::_seqNo(seed));
@@ -291,9 +290,10 @@ inline void _filterCandidates(IndexJoin_<TText, TIndex, TWriter> &join, TTextIte
 // Filters the calling thread's merged reports; a job's runner calls it when the job ends.
 template <typename TText, typename TIndex, typename TWriter>
 inline void _filterMergedReports(IndexJoin_<TText, TIndex, TWriter> &join) {
-    _mergedReports().drain([&join](std::uint64_t first, std::uint64_t last, kavel::String<SeedOccurrence_> &seeds) {
-        _filterNode(join, first, last, seeds);
-    });
+    _mergedReports().drain(
+        [&join](std::uint64_t first, std::uint64_t last, kavel::String<SeedOccurrence_> &seeds) {
+            _filterNode(join, first, last, seeds);
+        });
 }
 
 // The reports of the serial join's searches and of the parallel join's jobs, Hamming and edit distance.

@@ -56,10 +56,11 @@ inline std::uint64_t _countDbPositions(TText const &text, TBuildSpec tag) {
 }
 
 // Hands the indexed positions of the entries [firstEntry, lastEntry), in scan order (ascending entry,
-// then offset), to visit(pos, h, n) in batches of n, h[k] being the q-gram value of pos[k]'s first q symbols: a batch lets the passes over the
-// directory prefetch the slots they will touch. A suffix shorter than q is valued as if padded with
-// ordinal 0: it lands in the bucket whose suffixes it is a proper prefix of (or which all follow it),
-// where the bucket sort, comparing from offset q on, puts it first as the shorter.
+// then offset), to visit(pos, h, n) in batches of n, h[k] being the q-gram value of pos[k]'s first q
+// symbols: a batch lets the passes over the directory prefetch the slots they will touch. A suffix shorter
+// than q is valued as if padded with ordinal 0: it lands in the bucket whose suffixes it is a proper prefix
+// of (or which all follow it), where the bucket sort, comparing from offset q on, puts it first as the
+// shorter.
 template <typename TSAValue, typename TText, typename TBuildSpec, typename TVisit>
 inline void _scanDbPositions(TText const &text, unsigned q, TBuildSpec tag, std::uint64_t firstEntry,
                              std::uint64_t lastEntry, TVisit &&visit) {

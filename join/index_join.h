@@ -58,8 +58,8 @@ inline void _indexDatabase(IndexJoin_<TText, TIndex, TWriter> &join, Db<TText, v
                            Options const &options) {
     join.minSeedLength = options.minSeedLength;
     // The text side walks at most as deep as a seed plus its errors, and a seed has at most K errors.
-    std::uint64_t const reach = planSeedLength(db.avgLength, options.errors, options.minSeedLength) +
-                                std::uint64_t(options.errors);
+    std::uint64_t const reach =
+        planSeedLength(db.avgLength, options.errors, options.minSeedLength) + std::uint64_t(options.errors);
     build(join.dbIndex, db, kavel::Tag<kavel::Default_>(), reach);
     auto &dir = join.dbIndex.index.dir;
     std::int64_t const entries = static_cast<std::int64_t>(length(join.dbIndex.dir));

@@ -38,8 +38,7 @@ inline unsigned planSeedLength(unsigned avgLength, unsigned errors, unsigned min
     return std::max({avgLength / (errors + 1), minSeedLength, 1u});
 }
 
-// Fixes the seed length s (the average length split into K + 1 parts, at least minSeedLength, and at
-// least 1 since entry lengths are divided by it) and fills counts[e] with the number of used seeds of
+// Fixes the seed length s (planSeedLength) and fills counts[e] with the number of used seeds of
 // budget e, up to the largest budget any entry has (one entry when there are no entries).
 template <typename TText>
 inline unsigned countSeeds(kavel::String<unsigned> &counts, Db<TText, void> const &db,

@@ -41,10 +41,10 @@ public:
     }
 
     // Whether entries with symbol classes a and b (countA and countB of them) and lengths n and m may lie
-    // within k edits. The counts are the callers', computed once per entry: only the classes both have
-    // are counted here.
-    static bool mayMatch(std::uint64_t a, std::int32_t countA, std::uint64_t b, std::int32_t countB, std::int32_t n,
-                         std::int32_t m, std::int32_t k) {
+    // within k edits. The callers count each occurrence's classes once, for all its candidates: only the
+    // classes both have are counted here.
+    static bool mayMatch(std::uint64_t a, std::int32_t countA, std::uint64_t b, std::int32_t countB,
+                         std::int32_t n, std::int32_t m, std::int32_t k) {
         std::int32_t const both = count(a & b);
         std::int32_t const onlyA = countA - both;
         std::int32_t const onlyB = countB - both;
@@ -61,7 +61,6 @@ public:
     }
 
 private:
-
     kavel::String<std::uint64_t> classes_;
 };
 

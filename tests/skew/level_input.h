@@ -19,8 +19,8 @@
 #include <kavel/skew/skew_level.h>
 
 #include "pipe/sorter_records.h"
-#include "support/checking_build.h"
 #include "skew/pipe_reader.h"
+#include "support/checking_build.h"
 #include "support/naive_suffix.h"
 
 namespace level_input {

@@ -13,7 +13,6 @@
 // queryIndex.seedLength (the depth limit of the jobs' seed iterators).
 
 #include <cstdint>
-#include <parallel/algorithm>
 
 #include <kavel/find/find_backtracking.h>
 #include <kavel/find/find_score.h>
@@ -34,16 +33,6 @@ struct Finder2<TIndex, TIndex, Backtracking<Tag<LevenshteinDistance_>, Tag<TSpec
 template <typename TIndex, typename TSpec>
 inline unsigned _lastCell(LevenshteinFinder_<TIndex, TSpec> const &finder) {
     return _top(finder.scores.concat);
-}
-
-template <typename TIndex, typename TSpec>
-inline unsigned _columnMinimum(LevenshteinFinder_<TIndex, TSpec> const &finder) {
-    auto const &limits = finder.scores.limits;
-    std::uint64_t const n = length(limits);
-    unsigned char const *cells = begin(finder.scores.concat);
-    // A column has at most 65 cells: asking the runtime for threads would cost more than the search.
-    return *__gnu_parallel::min_element(cells + limits[n - 2], cells + limits[n - 1],
-                                        __gnu_parallel::sequential_tag());
 }
 
 // 2k + 1, the cells of a full band, formed in 32 bits.

@@ -13,6 +13,7 @@
 // the current one, and the update rewrites every cell of it.
 
 #include <cstdint>
+#include <parallel/algorithm>
 
 #include <kavel/basic/basic_exception.h>
 #include <kavel/find/find_backtracking.h>
@@ -123,6 +124,22 @@ inline std::uint64_t _currentColumnLength(LevenshteinFinder_<TIndex, TSpec> cons
     return limits[n - 1] - limits[n - 2];
 }
 
+// The least cell of column i of the finder.
+template <typename TIndex, typename TSpec>
+inline unsigned _columnMinimum(LevenshteinFinder_<TIndex, TSpec> const &finder, std::uint64_t i) {
+    auto const &limits = finder.scores.limits;
+    unsigned char const *cells = begin(finder.scores.concat);
+    // A column has at most 65 cells: asking the runtime for threads would cost more than the search.
+    return *__gnu_parallel::min_element(cells + limits[i], cells + limits[i + 1],
+                                        __gnu_parallel::sequential_tag());
+}
+
+// The least cell of the current column.
+template <typename TIndex, typename TSpec>
+inline unsigned _columnMinimum(LevenshteinFinder_<TIndex, TSpec> const &finder) {
+    return _columnMinimum(finder, length(finder.scores) - 1);
+}
+
 // The text symbols a child may have below a node whose column (the previous one; the stage has appended
 // the child's) has cells 0 ... c. While some cell is below k = maxScore, any symbol keeps the child within
 // k. When the least is k, every step but a match adds one, so a child's cell stays at k only by matching,
@@ -133,14 +150,11 @@ inline ChildSymbols_ _spentChildSymbols(LevenshteinFinder_<TIndex, TSpec> const 
                                         TPatternIterator const &seedNode, std::int64_t first,
                                         bool seedChildCell) {
     std::uint64_t const columns = length(finder.scores);
+    unsigned const k = finder.maxScore;
+    if (_columnMinimum(finder, columns - 2) < k)
+        return ChildSymbols_::all();
     unsigned char const *parent = &*begin(_scoreColumn(finder.scores, columns - 2));
     std::uint64_t const last = finder.scores.limits[columns - 1] - finder.scores.limits[columns - 2] - 1;
-    unsigned const k = finder.maxScore;
-    unsigned least = parent[last];
-    for (std::uint64_t i = 0; i < last; ++i)
-        least = _minCell(least, parent[i]);
-    if (least < k)
-        return ChildSymbols_::all();
     auto const *seed = _seedSymbols(seedNode, first, last);
     ChildSymbols_ symbols = ChildSymbols_::none();
     for (std::uint64_t i = 0; i < last; ++i)
@@ -162,9 +176,9 @@ inline ChildSymbols_ _childSymbols(LevenshteinFinder_<TIndex, TSpec> const &find
 template <typename TIndex, typename TSpec>
 inline ChildSymbols_ _childSymbols(LevenshteinFinder_<TIndex, TSpec> const &finder, StageDiagonal_) {
     auto const &parentSeed = finder.patternStack[length(finder.patternStack) - 2];
-    return _spentChildSymbols(finder, parentSeed,
-                              static_cast<std::int64_t>(parentSeed.node.depth) - 2 * std::int64_t(finder.maxScore),
-                              true);
+    return _spentChildSymbols(
+        finder, parentSeed,
+        static_cast<std::int64_t>(parentSeed.node.depth) - 2 * std::int64_t(finder.maxScore), true);
 }
 
 // StageLower_ and StageFinal_: the seed has ended (length m); the child column has L cells, one fewer than

@@ -134,22 +134,29 @@ inline std::uint64_t _childEnd(TText const &text, TSA const &sa, std::uint64_t f
     return _upperBoundSA(text, SearchTreeIterator<TSA const, SortedList>(sa, known + 1, beyond), c, depth);
 }
 
-// The directory entry of the bucket that the label of slot f's suffix cut at depth, followed by the
-// ordinal `ordinal` (base counts as the next prefix's first), starts; needs depth < dirDepth.
+// The directory of an index, read at the label of slot f's suffix cut at depth (< dirDepth): entry(o) is
+// where the bucket of that label followed by the ordinal o starts (o = base is the next label's first), so
+// the child of symbol c spans [entry(c), entry(c + 1)), the label's symbols read once for both ends.
 template <typename TIndex>
-inline std::uint32_t _dirEntryOf(TIndex &index, std::uint64_t f, std::uint64_t ordinal,
-                                 std::uint64_t depth) {
-    std::uint64_t const base = ValueSize<typename TIndex::TSymbol>::VALUE;
-    SuffixText_<typename TIndex::TText> const view(indexText(index));
-    auto const &sa = indexSA(index);
-    std::uint64_t label = 0;
-    for (std::uint64_t k = 0; k < depth; ++k)
-        label = label * base + ordValue(view.symbolAt(sa[f], k));
-    label = label * base + ordinal;
-    for (std::uint64_t k = depth + 1; k < index.dirDepth; ++k)
-        label *= base;
-    return index.dir[label];
-}
+class DirectoryAt_ {
+public:
+    DirectoryAt_(TIndex &index, std::uint64_t f, std::uint64_t depth) : dir_(begin(index.dir)) {
+        SuffixText_<typename TIndex::TText> const view(indexText(index));
+        auto const &pos = indexSA(index)[f];
+        for (std::uint64_t k = 0; k < depth; ++k)
+            label_ = label_ * BASE + ordValue(view.symbolAt(pos, k));
+        for (std::uint64_t k = depth + 1; k < index.dirDepth; ++k)
+            step_ *= BASE;
+    }
+
+    std::uint32_t entry(std::uint64_t ordinal) const { return dir_[(label_ * BASE + ordinal) * step_]; }
+
+private:
+    static constexpr std::uint64_t BASE = ValueSize<typename TIndex::TSymbol>::VALUE;
+    std::uint32_t const *dir_;
+    std::uint64_t label_ = 0;
+    std::uint64_t step_ = 1; // the buckets of one symbol more at depth
+};
 
 // End of the child with symbol c at depth that starts at slot f of [f, e). Above the directory's depth it
 // is where the bucket of the child's label followed by the largest ordinal ends: the label's first depth
@@ -159,7 +166,7 @@ template <typename TIndex>
 inline std::uint64_t _childEndOf(TIndex &index, std::uint64_t f, std::uint64_t e, typename TIndex::TSymbol c,
                                  std::uint64_t depth) {
     if (depth < index.dirDepth)
-        return _dirEntryOf(index, f, ordValue(c) + 1u, depth);
+        return DirectoryAt_<TIndex>(index, f, depth).entry(ordValue(c) + 1u);
     if (depth >= LCP_CAP_ || empty(index.lcp))
         return _childEnd(indexText(index), indexSA(index), f, e, c, depth);
     unsigned char const *common = begin(index.lcp);
@@ -246,8 +253,9 @@ inline bool _goDownChar(Iter<TIndex, VSTree<TopDown<Preorder>>> &it, typename TI
     // Above the directory's depth both ends are directory entries; not for ordinal 0, whose bucket also
     // holds the suffixes that end at the node (the directory pads short suffixes with 0).
     if (step.depth < it.index->dirDepth && ordValue(c) != 0) {
-        std::uint64_t const first = _dirEntryOf(*it.index, step.begin, ordValue(c), step.depth);
-        std::uint64_t const last = _dirEntryOf(*it.index, step.begin, ordValue(c) + 1u, step.depth);
+        DirectoryAt_<TIndex> const directory(*it.index, step.begin, step.depth);
+        std::uint64_t const first = directory.entry(ordValue(c));
+        std::uint64_t const last = directory.entry(ordValue(c) + 1u);
         if (first == last)
             return false;
         _enterChild(it, first, last, c);

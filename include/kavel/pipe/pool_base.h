@@ -4,8 +4,8 @@
 // Pool<TValue, TSpec>: a fixed number of packed records, written once and then read in order, any number
 // of times. Up to memoryLimit values live in one memory block; a larger pool keeps them in a temporary
 // file without a name, cut into pages of pageSize values (page i holds values [i * pageSize, ...), value k
-// lies at byte k * sizeof(TValue); no header, no gaps). The pool kind (TSpec) decides the order of reading and builds
-// the handlers that carry out the passes (PoolHandlers_).
+// lies at byte k * sizeof(TValue); no header, no gaps). The pool kind (TSpec) decides the order of reading
+// and builds the handlers that carry out the passes (PoolHandlers_).
 //
 // Calling order: resize(n); beginWrite; n pushes; endWrite; then read passes, each beginRead, front and
 // pop while not eof, endRead. Every begin and resize first ends the open pass. Nothing here checks the

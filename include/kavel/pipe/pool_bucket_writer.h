@@ -85,9 +85,7 @@ public:
     // bucketBufferSize of the plain cut: no bucket is ever that long, so no flush is asynchronous.
     static constexpr uint64_t PLAIN_ = ~uint64_t(0);
 
-    explicit Handler(TPool &pool) : pool_(pool) {
-        _addFrames(chain_, pool.bucketWriterFrames);
-    }
+    explicit Handler(TPool &pool) : pool_(pool) { _addFrames(chain_, pool.bucketWriterFrames); }
 
     Handler(Handler const &) = delete;
     Handler &operator=(Handler const &) = delete;

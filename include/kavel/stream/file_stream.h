@@ -152,8 +152,8 @@ inline void _writeFailed(FileStreamChar_ &stream, int error) {
 // Writes the frame's data from byte done on at once; once a write has failed, pages are dropped.
 inline void _writeRest(FileStreamChar_ &stream, FileStreamChar_::TFrame &frame, uint64_t done) {
     auto const bytes = static_cast<uint64_t>(frame.end - frame.begin);
-    if (stream.error == 0 &&
-        !stream.file.writeAll(frame.begin + done, bytes - done, _pagePosition(frame, frame.pageNumber) + done))
+    uint64_t const position = _pagePosition(frame, frame.pageNumber) + done;
+    if (stream.error == 0 && !stream.file.writeAll(frame.begin + done, bytes - done, position))
         _writeFailed(stream, errno);
     _makeReady(frame);
 }

@@ -31,7 +31,7 @@ inline void _sortDbBuckets(TSA &sa, kavel::String<unsigned long> const &dir, TTe
     int const n = static_cast<int>(length(buckets));
 #pragma omp parallel
     {
-        std::vector<std::pair<std::uint64_t, TSAValue>> keyed; // this thread's, reused for every bucket
+        std::vector<SuffixKeyed_<TSAValue>> keyed; // this thread's, reused for every bucket
 #pragma omp for schedule(dynamic, 1) nowait
         for (int j = 0; j < n; ++j)
             _sortByKey(s + d[b[j] - 1], s + d[b[j]], keyOf, less, keyed);

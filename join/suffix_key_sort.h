@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <parallel/algorithm>
 #include <utility>
 #include <vector>
 
@@ -29,10 +30,18 @@ struct SuffixKeyWidth_<kavel::Dna5> {
     static constexpr unsigned SYMBOLS = 21;
 };
 
-// The key of a suffix: its symbols from offset `from` on, as many as a key holds but no more than the
-// comparator's depth bound reaches, the first in the highest bits. A suffix that ends inside the window
-// gets 0 where it has no symbol, so where two keys differ they order the suffixes as the comparator
-// (a shorter suffix that ends before the bound comes first); the bound itself is left to the comparator.
+// A suffix-array entry with its sort key: its symbols from offset `from` on, as many as a key holds but
+// no more than the comparator's depth bound reaches, the first in the highest bits, and its length clipped
+// to the window's end. A suffix that ends inside the window gets 0 where it has no symbol, so where two
+// keys differ they order the suffixes as the comparator (a shorter suffix that ends before the bound comes
+// first); suffixes that end before the window all get key 0, and their clipped lengths order them.
+template <typename TSAValue>
+struct SuffixKeyed_ {
+    std::uint64_t key;
+    std::uint32_t reach;
+    TSAValue pos;
+};
+
 template <typename TText>
 class SuffixKey_ {
 public:
@@ -40,16 +49,21 @@ public:
     using TWidth = SuffixKeyWidth_<TValue>;
 
     SuffixKey_(TText const &text, std::uint64_t from_, std::uint64_t depth)
-        : view(text), from(from_), to(from_ + std::min<std::uint64_t>(depth, TWidth::SYMBOLS)) {}
+        : view(text), from(from_), to(from_ + std::min<std::uint64_t>(depth, TWidth::SYMBOLS)),
+          whole(depth <= TWidth::SYMBOLS) {}
+
+    // True when the key holds every symbol the comparator's bound reaches: equal keys and reaches then
+    // tell equal windows, and the comparator would only break the tie.
+    bool coversBound() const { return whole; }
 
     template <typename TSAValue>
-    std::uint64_t operator()(TSAValue const &pos) const {
+    SuffixKeyed_<TSAValue> operator()(TSAValue const &pos) const {
         TValue const *suffix = view.start(pos);
         std::uint64_t const suffixLength = view.length(pos);
         std::uint64_t key = 0;
         for (std::uint64_t k = from; k < to; ++k)
             key = key << TWidth::BITS | (k < suffixLength ? kavel::ordValue(suffix[k]) + 1u : 0u);
-        return key;
+        return {key, static_cast<std::uint32_t>(std::min(suffixLength, to)), pos};
     }
 
     // The window may lie past the suffix's end, even past the text's (or the text may have no storage at
@@ -64,28 +78,82 @@ private:
     kavel::SuffixText_<TText const> view;
     std::uint64_t from;
     std::uint64_t to;
+    bool whole;
 };
 
-// Sorts [first, last) by less, the comparator whose first symbols keyOf caches; keyed is a buffer the
-// caller may reuse. The entries may point anywhere in the text, so up to AHEAD reads are kept in flight.
-template <typename TSAValue, typename TText, typename TLess>
-inline void _sortByKey(TSAValue *first, TSAValue *last, SuffixKey_<TText> const &keyOf, TLess const &less,
-                       std::vector<std::pair<std::uint64_t, TSAValue>> &keyed) {
-    using TKeyed = std::pair<std::uint64_t, TSAValue>;
+// The tie-break of the bounded comparators for suffixes equal up to the bound: entry number, then the
+// longer suffix (smaller offset) first. Suffixes that end equal before the bound are equivalent to the
+// comparators; ordering them too keeps the order a refinement of theirs.
+template <typename TSAValue>
+inline bool _tieLess(TSAValue const &a, TSAValue const &b) {
+    std::uint64_t const ia = kavel::_seqNo(a);
+    std::uint64_t const ib = kavel::_seqNo(b);
+    return ia != ib ? ia < ib : kavel::_seqOffset(a) < kavel::_seqOffset(b);
+}
+
+// Reads the keys of [first, last) into keyed. The entries may point anywhere in the text, so up to AHEAD
+// reads are kept in flight.
+template <typename TSAValue, typename TText>
+inline void _readKeys(SuffixKeyed_<TSAValue> *keyed, TSAValue const *first, TSAValue const *last,
+                      SuffixKey_<TText> const &keyOf) {
     constexpr std::ptrdiff_t AHEAD = 16;
-    keyed.clear();
-    for (TSAValue *p = first; p < first + std::min(last - first, AHEAD); ++p)
+    for (TSAValue const *p = first; p < first + std::min(last - first, AHEAD); ++p)
         keyOf.prefetch(*p);
-    for (TSAValue *p = first; p < last; ++p) {
+    for (TSAValue const *p = first; p < last; ++p) {
         if (last - p > AHEAD)
             keyOf.prefetch(p[AHEAD]);
-        keyed.emplace_back(keyOf(*p), *p);
+        *keyed++ = keyOf(*p);
     }
-    std::sort(keyed.begin(), keyed.end(), [&less](TKeyed const &a, TKeyed const &b) {
-        return a.first != b.first ? a.first < b.first : less(a.second, b.second);
-    });
-    for (TKeyed const &k : keyed)
-        *first++ = k.second;
+}
+
+// Sorts keyed by key and reach and, among equal ones, by less, or by the tie-break alone where the key
+// covers the comparator's bound; sort is std::sort or a parallel sort.
+template <typename TSAValue, typename TText, typename TLess, typename TSort>
+inline void _sortKeyed(std::vector<SuffixKeyed_<TSAValue>> &keyed, SuffixKey_<TText> const &keyOf,
+                       TLess const &less, TSort &&sort) {
+    using TKeyed = SuffixKeyed_<TSAValue>;
+    if (keyOf.coversBound())
+        sort(keyed.begin(), keyed.end(), [](TKeyed const &a, TKeyed const &b) {
+            if (a.key != b.key)
+                return a.key < b.key;
+            return a.reach != b.reach ? a.reach < b.reach : _tieLess(a.pos, b.pos);
+        });
+    else
+        sort(keyed.begin(), keyed.end(), [&less](TKeyed const &a, TKeyed const &b) {
+            if (a.key != b.key)
+                return a.key < b.key;
+            return a.reach != b.reach ? a.reach < b.reach : less(a.pos, b.pos);
+        });
+}
+
+// Sorts [first, last) by less, the comparator whose first symbols keyOf caches; keyed is a buffer the
+// caller may reuse.
+template <typename TSAValue, typename TText, typename TLess>
+inline void _sortByKey(TSAValue *first, TSAValue *last, SuffixKey_<TText> const &keyOf, TLess const &less,
+                       std::vector<SuffixKeyed_<TSAValue>> &keyed) {
+    keyed.resize(static_cast<std::size_t>(last - first));
+    _readKeys(keyed.data(), first, last, keyOf);
+    _sortKeyed(keyed, keyOf, less,
+               [](auto begin, auto end, auto const &comp) { std::sort(begin, end, comp); });
+    for (auto const &k : keyed)
+        *first++ = k.pos;
+}
+
+// The same on all threads, for one large array.
+template <typename TSAValue, typename TText, typename TLess>
+inline void _sortByKeyInParallel(TSAValue *first, TSAValue *last, SuffixKey_<TText> const &keyOf,
+                                 TLess const &less) {
+    constexpr std::int64_t RUN = 1 << 14;
+    std::int64_t const n = last - first;
+    std::vector<SuffixKeyed_<TSAValue>> keyed(static_cast<std::size_t>(n));
+#pragma omp parallel for schedule(static)
+    for (std::int64_t k = 0; k < n; k += RUN)
+        _readKeys(keyed.data() + k, first + k, first + std::min(k + RUN, n), keyOf);
+    _sortKeyed(keyed, keyOf, less,
+               [](auto begin, auto end, auto const &comp) { __gnu_parallel::sort(begin, end, comp); });
+#pragma omp parallel for schedule(static)
+    for (std::int64_t k = 0; k < n; ++k)
+        first[k] = keyed[static_cast<std::size_t>(k)].pos;
 }
 
 #endif

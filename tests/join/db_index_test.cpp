@@ -87,11 +87,13 @@ std::vector<Position> positionsOf(DbIndex<TIndex, void> const &dbIndex) {
 }
 
 // The checks every build must pass: the index holds exactly the expected positions, in suffix-array order
-// (unsigned symbols, a proper prefix first), each in the bucket of its zero-padded q-gram.
-template <typename TConfig, typename TSpec>
-void expectBuilt(Db<typename TConfig::TText, void> &db, TSpec tag, std::vector<Position> expected) {
+// of their first `order` symbols (unsigned symbols, a proper prefix first), each in the bucket of its
+// zero-padded q-gram. build(dbIndex) builds the index.
+template <typename TConfig, typename TBuild>
+void expectBuiltBy(Db<typename TConfig::TText, void> &db, TBuild &&build, std::vector<Position> expected,
+                   std::size_t order = std::string::npos) {
     DbIndex<typename TConfig::TIndex, void> dbIndex;
-    build(dbIndex, db, tag);
+    build(dbIndex);
     EXPECT_EQ(dbIndex.gramLength, TConfig::Q);
 
     std::vector<Position> const positions = positionsOf(dbIndex);
@@ -111,9 +113,17 @@ void expectBuilt(Db<typename TConfig::TText, void> &db, TSpec tag, std::vector<P
         std::uint64_t const h = paddedGram<TConfig>(suffix);
         EXPECT_TRUE(dbIndex.dir[h] <= k && k < dbIndex.dir[h + 1]) << "slot " << k;
         if (k > 0) {
-            EXPECT_LE(stored(db, positions[k - 1].first, positions[k - 1].second), suffix) << "slot " << k;
+            EXPECT_LE(stored(db, positions[k - 1].first, positions[k - 1].second).substr(0, order),
+                      suffix.substr(0, order))
+                << "slot " << k;
         }
     }
+}
+
+template <typename TConfig, typename TSpec>
+void expectBuilt(Db<typename TConfig::TText, void> &db, TSpec tag, std::vector<Position> expected) {
+    expectBuiltBy<TConfig>(
+        db, [&](auto &dbIndex) { build(dbIndex, db, tag); }, std::move(expected));
 }
 
 // The index joins: every position an 8-bit offset can name, also the last q - 1 of each entry and every
@@ -147,6 +157,21 @@ TYPED_TEST(DbIndexTest, RandomDatabases) {
             makeDb<typename TypeParam::TText>(randomSequences<TypeParam>(rng, 1 + rng() % 200, maxLength));
         expectBuilt<TypeParam>(db, kavel::Tag<kavel::Default_>(), everyPosition(db));
         expectBuilt<TypeParam>(db, kavel::Exact(), everyStart(db));
+    }
+}
+
+// The index joins' index, sorted only as deep as their walks reach and one symbol more: from reaches
+// shorter than q (which still order the suffixes shorter than q shortest first) to reaches the sort keys
+// cannot hold at once.
+TYPED_TEST(DbIndexTest, OrderedAsDeepAsTheWalksReach) {
+    std::mt19937_64 rng(5);
+    for (std::uint64_t reach : {std::uint64_t(2), std::uint64_t(TypeParam::Q),
+                                std::uint64_t(TypeParam::Q + 5), std::uint64_t(3 * TypeParam::Q)}) {
+        SCOPED_TRACE(testing::Message() << "reach " << reach);
+        auto db = makeDb<typename TypeParam::TText>(randomSequences<TypeParam>(rng, 150, 3 * TypeParam::Q));
+        expectBuiltBy<TypeParam>(
+            db, [&](auto &dbIndex) { build(dbIndex, db, kavel::Tag<kavel::Default_>(), reach); },
+            everyPosition(db), std::max<std::size_t>(reach, TypeParam::Q) + 1);
     }
 }
 

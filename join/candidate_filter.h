@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -117,6 +118,18 @@ private:
     std::uint64_t words_[4];
 };
 
+// Whether seed j of an entry (budget e, the budgets plus one of the seeds before it summing to c) may be
+// the seed through which another entry lies within K errors, found on the diagonal d (text offset minus
+// seed offset) with delta the text's length minus the entry's. Take an optimal alignment, with E errors,
+// and the first seed after which the budgets plus one passed exceed the errors spent by more than K - E:
+// that seed occurs within its budget, with at most c + e errors before it and at most K - c after its
+// start. The errors before the seed are at least |d|, those after its start at least |d - delta|; on other
+// diagonals the seed need not be verified.
+inline bool _mayAlignThroughSeed(std::int32_t d, std::int32_t delta, std::int32_t c, std::int32_t e,
+                                 std::int32_t k) {
+    return std::abs(d) <= c + e && std::abs(d - delta) <= k - c;
+}
+
 struct TextOccurrence_ {
     std::uint32_t entry;
     std::int32_t offset;
@@ -205,6 +218,7 @@ inline void _filterNode(IndexJoin_<TText, TIndex, TWriter> &join, std::uint64_t 
     lengthRuns[static_cast<std::uint64_t>(longest - shortest + 1)] = static_cast<std::uint32_t>(length(runs));
     appendValue(runs, static_cast<std::uint32_t>(seedCount));
     std::int32_t const k = static_cast<std::int32_t>(kavel::value(join.query).errors);
+    std::int32_t const seedLength = static_cast<std::int32_t>(join.queryIndex.seedLength);
     OffsetSet_ const reach(seeds, k);
 
     // The database occurrences of entries below the highest seed entry and on a diagonal that some seed
@@ -236,12 +250,20 @@ inline void _filterNode(IndexJoin_<TText, TIndex, TWriter> &join, std::uint64_t 
             std::int32_t const lowest = a - (k + lengthL - lengthM) / 2;
             std::int32_t const highest = a + (k + lengthM - lengthL) / 2;
             std::uint64_t const at = static_cast<std::uint64_t>(lengthM - shortest);
+            EntrySeeds_ const plan =
+                _entrySeeds(static_cast<std::uint64_t>(lengthM), static_cast<std::uint64_t>(seedLength),
+                            static_cast<unsigned>(k));
             for (std::uint32_t r = lengthRuns[at]; r < lengthRuns[at + 1]; ++r) {
                 std::int32_t const b = seeds[runs[r]].offset;
                 if (b < lowest)
                     continue;
                 if (b > highest)
                     break;
+                std::uint64_t const j = static_cast<std::uint64_t>(b / seedLength);
+                if (!_mayAlignThroughSeed(a - b, lengthL - lengthM,
+                                          static_cast<std::int32_t>(plan.capacityBefore(j)),
+                                          static_cast<std::int32_t>(plan.budgetOf(j)), k))
+                    continue;
                 for (std::uint32_t s = runs[r]; s < runs[r + 1] && seeds[s].entry > l; ++s)
                     if (SymbolBound::mayMatch(classesL, classCountL, seeds[s].classes, seeds[s].classCount,
                                               lengthL, lengthM, k))

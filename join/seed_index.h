@@ -29,10 +29,11 @@ public:
     std::uint64_t seedLength = 0;
 };
 
-// Appends the seeds of budget `level` of every entry, in scan order: the seeds countSeeds counted for
-// the level.
+// Appends the seeds of budget `level` of every entry, in scan order (the seeds countSeeds counted for the
+// level), and sorts them by their first s symbols, equal seeds by entry number, then offset; the sort
+// runs on all threads.
 template <typename TSA, typename TText>
-inline void _appendLevelSeeds(TSA &sa, Db<TText, void> const &db, std::uint64_t seedLength, unsigned level) {
+inline void _buildSA(TSA &sa, Db<TText, void> const &db, std::uint64_t seedLength, unsigned level) {
     using TSAValue = typename std::remove_reference<decltype(*begin(sa))>::type;
     std::uint32_t const entries = entryCount(db);
     for (std::uint32_t i = 0; i < entries; ++i) {
@@ -48,12 +49,6 @@ inline void _appendLevelSeeds(TSA &sa, Db<TText, void> const &db, std::uint64_t 
         for (std::uint64_t j = first; j < last; ++j)
             appendValue(sa, TSAValue(i, static_cast<unsigned char>(j * seedLength)));
     }
-}
-
-// Sorts a level's seeds by their first s symbols, equal seeds by entry number, then offset.
-template <typename TSA, typename TText>
-inline void _sortSeeds(TSA &sa, Db<TText, void> const &db, std::uint64_t seedLength) {
-    using TSAValue = typename std::remove_reference<decltype(*begin(sa))>::type;
     _sortByKeyInParallel(begin(sa), end(sa), SuffixKey_<TText>(db.text, 0, seedLength),
                          kavel::QGramLess_<TSAValue, TText const>(db.text, seedLength));
 }
@@ -84,12 +79,9 @@ inline void buildQuery(DbIndex<TIndex, kavel::Tag<Query_>> &queryIndex, Db<TText
         queryIndex.indices[j] = TIndex(db.text);
         reserve(kavel::indexSA(queryIndex.indices[j]), counts[queryIndex.seedErrors[j]], kavel::Exact());
     }
-#pragma omp parallel for schedule(dynamic, 1)
     for (int j = 0; j < levels; ++j)
-        _appendLevelSeeds(kavel::indexSA(queryIndex.indices[j]), db, queryIndex.seedLength,
-                          static_cast<unsigned>(queryIndex.seedErrors[j]));
-    for (int j = 0; j < levels; ++j)
-        _sortSeeds(kavel::indexSA(queryIndex.indices[j]), db, queryIndex.seedLength);
+        _buildSA(kavel::indexSA(queryIndex.indices[j]), db, queryIndex.seedLength,
+                 static_cast<unsigned>(queryIndex.seedErrors[j]));
 }
 
 #endif

@@ -24,6 +24,14 @@ struct EntrySeeds_ {
 
     // The seeds with budget o - 1 that are used.
     std::uint64_t lower() const { return budget > 0 ? seeds - upper : 0; }
+
+    // The budget of used seed j.
+    unsigned budgetOf(std::uint64_t j) const { return j < upper ? budget : budget - 1; }
+
+    // The budgets plus one of the used seeds before seed j.
+    std::uint64_t capacityBefore(std::uint64_t j) const {
+        return j <= upper ? j * (budget + 1) : upper * (budget + 1) + (j - upper) * budget;
+    }
 };
 
 inline EntrySeeds_ _entrySeeds(std::uint64_t entryLength, std::uint64_t seedLength, unsigned errors) {

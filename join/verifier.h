@@ -42,6 +42,31 @@ inline unsigned _computeEditDistanceBanded(Segment<DbString<TValue> const, Infix
         reinterpret_cast<unsigned char const *>(b.begin()), length(b), k);
 }
 
+// Whether a and b (both of length n) differ in at most k positions: then their edit distance is at most
+// k too, with no need for the kernel. Near-copies of one length, such as reads, mostly differ by
+// substitutions. Eight symbols a step: the bits of each byte of the difference are folded into its lowest,
+// and a multiplication sums the eight.
+inline bool _withinHamming(unsigned char const *a, unsigned char const *b, std::uint64_t n, unsigned k) {
+    constexpr std::uint64_t LOW_BITS = 0x0101010101010101;
+    std::uint64_t mismatches = 0;
+    std::uint64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        std::uint64_t d = x ^ y;
+        d |= d >> 4;
+        d |= d >> 2;
+        d |= d >> 1;
+        mismatches += ((d & LOW_BITS) * LOW_BITS) >> 56;
+        if (mismatches > k)
+            return false;
+    }
+    for (; i < n; ++i)
+        mismatches += a[i] != b[i];
+    return mismatches <= k;
+}
+
 } // namespace kavel
 
 template <typename TText, typename TSpec = void>
@@ -87,8 +112,12 @@ bool _verify(Verifier<TText, TSpec> &verifier, std::uint32_t i, std::uint32_t j,
     ++counts.verifications;
     auto const a = textDb.text[i];
     auto const b = queryDb.text[j];
-    bool const accepted = k == 0 ? n == 0 || std::memcmp(a.begin(), b.begin(), n) == 0
-                                 : kavel::_computeEditDistanceBanded(a, b, k) <= k;
+    bool const accepted =
+        k == 0
+            ? n == 0 || std::memcmp(a.begin(), b.begin(), n) == 0
+            : (n == m && kavel::_withinHamming(reinterpret_cast<unsigned char const *>(a.begin()),
+                                               reinterpret_cast<unsigned char const *>(b.begin()), n, k)) ||
+                  kavel::_computeEditDistanceBanded(a, b, k) <= k;
     if (accepted)
         _write(writer, i, j);
     return accepted;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -75,6 +76,34 @@ TEST(Verifier, Decisions) {
         } else {
             PairFixture<GeoText> f(c.first, c.second, c.k);
             check(f);
+        }
+    }
+}
+
+// The substitution shortcut against a plain mismatch count, around the count, on equal-length strings
+// whose bytes differ in any bit (high bits and zero bytes included) and whose lengths straddle whole
+// eight-symbol steps.
+TEST(Verifier, WithinHammingAgreesWithMismatchCount) {
+    std::mt19937_64 rng(17);
+    unsigned char const symbols[] = {0x00, 0x01, 0x10, 0x7f, 0x80, 0xfe, 0xff};
+    for (int round = 0; round < 5000; ++round) {
+        std::size_t const n = rng() % 41;
+        std::string a(n, '\0');
+        for (char &c : a)
+            c = static_cast<char>(symbols[rng() % sizeof symbols]);
+        std::string b = a;
+        for (std::size_t edits = rng() % 6; edits > 0 && n > 0; --edits)
+            b[rng() % n] = static_cast<char>(symbols[rng() % sizeof symbols]);
+        unsigned mismatches = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            mismatches += a[i] != b[i];
+        for (unsigned k : {mismatches - 1, mismatches, mismatches + 1}) {
+            if (k > 8)
+                continue;
+            EXPECT_EQ(kavel::_withinHamming(reinterpret_cast<unsigned char const *>(a.data()),
+                                            reinterpret_cast<unsigned char const *>(b.data()), n, k),
+                      mismatches <= k)
+                << "length " << n << " k " << k;
         }
     }
 }

@@ -65,11 +65,14 @@ inline void build(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, TBuildSpe
 // node's children: the order of longer common prefixes is never read, and on redundant reads comparing
 // them would take most of the indexing time. At least one symbol behind the q shared ones is compared,
 // so that the suffixes shorter than q, padded into a bucket, stand shortest first.
+inline std::uint64_t _dbSortDepth(std::uint64_t q, std::uint64_t reach) {
+    return std::min(std::max(reach, q) + 1, DB_INDEX_DEPTH_) - q;
+}
+
 template <typename TIndex, typename TText>
 inline void build(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, kavel::Tag<kavel::Default_> tag,
                   std::uint64_t reach) {
-    std::uint64_t const q = DbGramLength_<DbSymbol_<TText>>::VALUE;
-    _buildSorted(dbIndex, db, tag, std::min(std::max(reach, q) + 1, DB_INDEX_DEPTH_) - q);
+    _buildSorted(dbIndex, db, tag, _dbSortDepth(DbGramLength_<DbSymbol_<TText>>::VALUE, reach));
 }
 
 #endif

@@ -7,8 +7,8 @@
 
 #include "db_positions.h"
 
-#include <kavel/basic/alphabet_dna5.h>
 #include <kavel/index/index_suffix.h>
+#include <kavel/index/index_symbol_keys.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -16,19 +16,6 @@
 #include <parallel/algorithm>
 #include <utility>
 #include <vector>
-
-// How many symbols a 64-bit key holds, each as ordinal + 1 (0 past the suffix's end).
-template <typename TValue>
-struct SuffixKeyWidth_ {
-    static constexpr unsigned BITS = 9; // 257 values
-    static constexpr unsigned SYMBOLS = 7;
-};
-
-template <>
-struct SuffixKeyWidth_<kavel::Dna5> {
-    static constexpr unsigned BITS = 3; // 6 values
-    static constexpr unsigned SYMBOLS = 21;
-};
 
 // A suffix-array entry with its sort key: its symbols from offset `from` on, as many as a key holds but
 // no more than the comparator's depth bound reaches, the first in the highest bits, and its length clipped
@@ -45,11 +32,10 @@ struct SuffixKeyed_ {
 template <typename TText>
 class SuffixKey_ {
 public:
-    using TValue = DbSymbol_<TText>;
-    using TWidth = SuffixKeyWidth_<TValue>;
+    using TWidth = kavel::SymbolKeyWidth_<DbSymbol_<TText>>;
 
-    SuffixKey_(TText const &text, std::uint64_t from_, std::uint64_t depth)
-        : view(text), from(from_), to(from_ + std::min<std::uint64_t>(depth, TWidth::SYMBOLS)),
+    SuffixKey_(TText const &text, std::uint64_t from, std::uint64_t depth)
+        : to(from + std::min<std::uint64_t>(depth, TWidth::SYMBOLS)), reader(text, from, to),
           whole(depth <= TWidth::SYMBOLS) {}
 
     // True when the key holds every symbol the comparator's bound reaches: equal keys and reaches then
@@ -58,26 +44,19 @@ public:
 
     template <typename TSAValue>
     SuffixKeyed_<TSAValue> operator()(TSAValue const &pos) const {
-        TValue const *suffix = view.start(pos);
-        std::uint64_t const suffixLength = view.length(pos);
-        std::uint64_t key = 0;
-        for (std::uint64_t k = from; k < to; ++k)
-            key = key << TWidth::BITS | (k < suffixLength ? kavel::ordValue(suffix[k]) + 1u : 0u);
+        std::uint64_t suffixLength;
+        std::uint64_t const key = reader.read(pos, suffixLength);
         return {key, static_cast<std::uint32_t>(std::min(suffixLength, to)), pos};
     }
 
-    // The window may lie past the suffix's end, even past the text's (or the text may have no storage at
-    // all), so its address is computed as a number: a prefetch never faults, pointer arithmetic could.
     template <typename TSAValue>
     void prefetch(TSAValue const &pos) const {
-        auto const address = reinterpret_cast<std::uintptr_t>(view.start(pos)) + from * sizeof(TValue);
-        __builtin_prefetch(reinterpret_cast<void const *>(address));
+        reader.prefetch(pos);
     }
 
 private:
-    kavel::SuffixText_<TText const> view;
-    std::uint64_t from;
     std::uint64_t to;
+    kavel::SymbolKeyReader_<TText> reader;
     bool whole;
 };
 

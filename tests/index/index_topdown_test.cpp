@@ -1,6 +1,6 @@
 // Top-down trie iterators: depth-first walks against the naive trie of the suffixes (q-gram arrays, full
-// arrays built on first use, seed arrays cut at a depth limit), moves by symbol, failed moves, and the
-// worked ACGT / AC walk.
+// arrays built on first use, with and without symbol keys, seed arrays cut at a depth limit), moves by
+// symbol, failed moves, and the worked ACGT / AC walk.
 
 #include <algorithm>
 #include <cstdint>
@@ -178,6 +178,14 @@ TYPED_TEST(TopDownTest, EmptyArrayIsFilledOnFirstUseAndWalksAsTheNaiveTrie) {
         auto const sorted = naive::sortedSuffixes(entries, all);
         ASSERT_EQ(sorted, suffixesAt(entries, kavel::indexSA(index), 0, all.size()));
         EXPECT_EQ(naive::trie(sorted), walkFromRoot(root, entries, TypeParam::alphabet()));
+
+        // Again with the children that _goDownChar looks up found in symbol keys, over a random window.
+        std::uint64_t const from = rng() % 4;
+        std::uint64_t const symbols = 1 + rng() % kavel::SymbolKeyWidth_<typename TIndex::TSymbol>::SYMBOLS;
+        SCOPED_TRACE(::testing::Message() << "keys from " << from << ", " << symbols << " symbols");
+        kavel::createSymbolKeys(index, from, symbols);
+        EXPECT_EQ(naive::trie(sorted),
+                  walkFromRoot(PlainIter<TIndex>(index), entries, TypeParam::alphabet()));
     }
 }
 

@@ -154,10 +154,13 @@ inline void _forTextChildren(TStack &stack, std::uint64_t top, ChildSymbols_ con
         return;
     }
     using TSymbol = typename std::remove_reference<decltype(stack[top].node.lastSymbol)>::type;
+    std::uint64_t from = stack[top - 1].node.rangeBegin; // the children ascend: the next starts after this
     symbols.forEach([&](unsigned symbol) {
         stack[top] = stack[top - 1];
-        if (_goDownChar(stack[top], TSymbol(static_cast<unsigned char>(symbol))))
+        if (_goDownChar(stack[top], TSymbol(static_cast<unsigned char>(symbol)), from)) {
+            from = stack[top].node.rangeEnd;
             visit();
+        }
     });
 }
 

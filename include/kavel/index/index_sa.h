@@ -66,6 +66,12 @@ public:
     // suffix with the one before it, capped at 255. Below dirDepth a trie child ends at the next slot whose
     // value is at most the child's parent depth.
     String<unsigned char> lcp;
+    // Optional, empty unless the owner fills it (createSymbolKeys): each slot's symbols at the depths
+    // keyFrom .. keyFrom + keySymbols - 1, packed into one number. In that window a trie child is found
+    // by searching the keys.
+    String<std::uint64_t> keys;
+    std::uint64_t keyFrom = 0;
+    std::uint64_t keySymbols = 0;
 
     Index() = default;
 

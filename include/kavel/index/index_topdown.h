@@ -19,6 +19,7 @@
 #include <kavel/index/index_lcp.h>
 #include <kavel/index/index_sa.h>
 #include <kavel/index/index_sa_search.h>
+#include <kavel/index/index_symbol_keys.h>
 #include <kavel/sequence/segment.h>
 #include <kavel/sequence/string_base.h>
 #include <kavel/skew/skew_suffix_array.h>
@@ -245,9 +246,11 @@ inline bool _goRight(Iter<TIndex, VSTree<TopDown<TSpec>>> &it,
 }
 
 // Moves to the child whose edge symbol is c: the first slot with c by binary search, its end as for
-// _goDown. Plain iterator only.
+// _goDown. Plain iterator only. A search in the keys starts at slot from, which lies in the node at or
+// before the child (the end of a sibling with a smaller symbol).
 template <typename TIndex>
-inline bool _goDownChar(Iter<TIndex, VSTree<TopDown<Preorder>>> &it, typename TIndex::TSymbol c) {
+inline bool _goDownChar(Iter<TIndex, VSTree<TopDown<Preorder>>> &it, typename TIndex::TSymbol c,
+                        std::uint64_t from) {
     using TSA = typename Fibre<TIndex, FibreSA>::Type;
     TopDownStep_<TIndex> const step(it);
     // Above the directory's depth both ends are directory entries; not for ordinal 0, whose bucket also
@@ -261,6 +264,14 @@ inline bool _goDownChar(Iter<TIndex, VSTree<TopDown<Preorder>>> &it, typename TI
         _enterChild(it, first, last, c);
         return true;
     }
+    if (_keysCover(*it.index, step.depth)) {
+        std::uint64_t first, last;
+        _keyChild(*it.index, step.begin, from, step.end, step.depth, ordValue(c), first, last);
+        if (first == last)
+            return false;
+        _enterChild(it, first, last, c);
+        return true;
+    }
     if (step.childless())
         return false;
     std::uint64_t const lower = _symbolBoundSA<false>(
@@ -269,6 +280,11 @@ inline bool _goDownChar(Iter<TIndex, VSTree<TopDown<Preorder>>> &it, typename TI
         return false;
     _enterChild(it, lower, _childEndOf(*it.index, lower, step.end, c, step.depth), c);
     return true;
+}
+
+template <typename TIndex>
+inline bool _goDownChar(Iter<TIndex, VSTree<TopDown<Preorder>>> &it, typename TIndex::TSymbol c) {
+    return _goDownChar(it, c, it.node.rangeBegin);
 }
 
 // True at the depth limit, and above it when seeds end at the node (it has empty edges).

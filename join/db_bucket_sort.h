@@ -18,9 +18,10 @@
 // Sorts each bucket [dir[i - 1], dir[i]) with the comparator that starts behind the shared q symbols and
 // compares at most depth more, which yields the suffix-array order up to q + depth symbols. Buckets of
 // fewer than two positions are left alone; buckets are handed out one at a time, whatever their sizes.
+// When keys is given, the sorted slots' sort keys (the symbol keys of the window from q on) go there.
 template <typename TSA, typename TText>
 inline void _sortDbBuckets(TSA &sa, kavel::String<unsigned long> const &dir, TText const &text,
-                           std::uint64_t q, std::uint64_t depth) {
+                           std::uint64_t q, std::uint64_t depth, std::uint64_t *keys = nullptr) {
     using TSAValue = typename std::remove_reference<decltype(*begin(sa))>::type;
     kavel::QGramLessOffset_<TSAValue, TText const> const less(text, depth, q);
     SuffixKey_<TText> const keyOf(text, q, depth);
@@ -34,7 +35,7 @@ inline void _sortDbBuckets(TSA &sa, kavel::String<unsigned long> const &dir, TTe
         std::vector<SuffixKeyed_<TSAValue>> keyed; // this thread's, reused for every bucket
 #pragma omp for schedule(dynamic, 1) nowait
         for (int j = 0; j < n; ++j)
-            _sortByKey(s + d[b[j] - 1], s + d[b[j]], keyOf, less, keyed);
+            _sortByKey(s + d[b[j] - 1], s + d[b[j]], keyOf, less, keyed, keys ? keys + d[b[j] - 1] : nullptr);
     }
 }
 

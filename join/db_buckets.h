@@ -8,15 +8,31 @@
 
 #include <kavel/sequence/string_base.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
-// Numbers i of the buckets [dir[i - 1], dir[i]) with at least two slots, ascending.
+// Numbers i of the buckets [dir[i - 1], dir[i]) with at least two slots, ascending; runs of the directory
+// are scanned on all threads.
 inline kavel::String<std::uint32_t> _bucketsOfTwoOrMore(kavel::String<unsigned long> const &dir) {
-    kavel::String<std::uint32_t> buckets;
+    constexpr std::int64_t RUN = 1 << 20; // directory entries
     unsigned long const *d = begin(dir);
-    for (std::uint64_t i = 1; i < length(dir); ++i)
-        if (d[i] - d[i - 1] >= 2)
-            appendValue(buckets, static_cast<std::uint32_t>(i));
+    std::int64_t const entries = static_cast<std::int64_t>(length(dir));
+    std::int64_t const runs = entries <= 1 ? 0 : (entries - 2) / RUN + 1;
+    std::vector<std::vector<std::uint32_t>> found(static_cast<std::size_t>(runs));
+#pragma omp parallel for schedule(dynamic, 1)
+    for (std::int64_t r = 0; r < runs; ++r)
+        for (std::int64_t i = 1 + r * RUN; i < std::min(1 + (r + 1) * RUN, entries); ++i)
+            if (d[i] - d[i - 1] >= 2)
+                found[static_cast<std::size_t>(r)].push_back(static_cast<std::uint32_t>(i));
+    kavel::String<std::uint32_t> buckets;
+    std::uint64_t total = 0;
+    for (auto const &run : found)
+        total += run.size();
+    reserve(buckets, total, kavel::Exact());
+    for (auto const &run : found)
+        for (std::uint32_t i : run)
+            appendValue(buckets, i);
     return buckets;
 }
 

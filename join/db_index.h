@@ -12,6 +12,7 @@
 
 #include <kavel/basic/basic_tag.h>
 #include <kavel/index/index_sa.h>
+#include <kavel/index/index_symbol_keys.h>
 #include <kavel/sequence/string_base.h>
 
 #include <algorithm>
@@ -43,16 +44,32 @@ inline std::uint64_t _dbSortDepth(std::uint64_t q, kavel::Tag<kavel::Default_>) 
 
 // Builds the index over db's text, with the exact join's tag (entry starts) or the default one (every
 // position), sorted depth symbols behind the first q; the suffix array and the directory are sized
-// exactly.
+// exactly. With keys, also the index's symbol keys of the sorted levels behind the q (as many as a key
+// holds): the bucket sort hands over the keys it sorted by, and only the slots of single buckets are read
+// again.
 template <typename TIndex, typename TText, typename TBuildSpec>
 inline void _buildSorted(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, TBuildSpec tag,
-                         std::uint64_t depth) {
-    dbIndex.index = TIndex(db.text);
+                         std::uint64_t depth, bool keys = false) {
+    TIndex &index = dbIndex.index;
+    index = TIndex(db.text);
     dbIndex.gramLength = DbGramLength_<DbSymbol_<TText>>::VALUE;
     unsigned const q = static_cast<unsigned>(dbIndex.gramLength);
-    auto &sa = kavel::indexSA(dbIndex.index);
+    auto &sa = kavel::indexSA(index);
     _bucketDbPositions(sa, dbIndex.dir, db.text, q, tag);
-    _sortDbBuckets(sa, dbIndex.dir, db.text, q, depth);
+    if (!keys) {
+        _sortDbBuckets(sa, dbIndex.dir, db.text, q, depth);
+        return;
+    }
+    std::int64_t const slots = static_cast<std::int64_t>(length(sa));
+    resize(index.keys, length(sa), kavel::Exact());
+    index.keyFrom = q;
+    index.keySymbols = std::min<std::uint64_t>(depth, kavel::SymbolKeyWidth_<DbSymbol_<TText>>::SYMBOLS);
+    std::uint64_t *k = begin(index.keys);
+#pragma omp parallel for schedule(static)
+    for (std::int64_t j = 0; j < slots; ++j)
+        k[j] = kavel::NO_SYMBOL_KEY_;
+    _sortDbBuckets(sa, dbIndex.dir, db.text, q, depth, k);
+    kavel::_readSymbolKeys(index, true);
 }
 
 template <typename TIndex, typename TText, typename TBuildSpec>
@@ -72,7 +89,7 @@ inline std::uint64_t _dbSortDepth(std::uint64_t q, std::uint64_t reach) {
 template <typename TIndex, typename TText>
 inline void build(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, kavel::Tag<kavel::Default_> tag,
                   std::uint64_t reach) {
-    _buildSorted(dbIndex, db, tag, _dbSortDepth(DbGramLength_<DbSymbol_<TText>>::VALUE, reach));
+    _buildSorted(dbIndex, db, tag, _dbSortDepth(DbGramLength_<DbSymbol_<TText>>::VALUE, reach), true);
 }
 
 #endif

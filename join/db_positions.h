@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 // The symbol type of a database text: Dna5 or char.
 template <typename TText>
@@ -111,6 +112,29 @@ inline void _scanDbPositionsInParallel(TText const &text, unsigned q, TBuildSpec
                                    static_cast<std::uint64_t>(std::min(first + RUN, entries)), visit);
 }
 
+// Replaces each of the n counts c[k] by the sum of those before it, in runs on all threads: each run's
+// total first, then each run from the totals of the runs before it.
+inline void _shiftedPrefixSums(unsigned long *c, std::uint64_t n) {
+    constexpr std::int64_t RUN = 1 << 20;
+    std::int64_t const runs = static_cast<std::int64_t>((n + RUN - 1) / RUN);
+    std::vector<unsigned long> totals(static_cast<std::size_t>(runs) + 1, 0);
+    auto const runEnd = [n](std::int64_t r) {
+        return std::min<std::uint64_t>(static_cast<std::uint64_t>((r + 1) * RUN), n);
+    };
+#pragma omp parallel for schedule(static)
+    for (std::int64_t r = 0; r < runs; ++r)
+        for (std::uint64_t k = static_cast<std::uint64_t>(r * RUN); k < runEnd(r); ++k)
+            totals[static_cast<std::size_t>(r) + 1] += c[k];
+    for (std::size_t r = 1; r < totals.size(); ++r)
+        totals[r] += totals[r - 1];
+#pragma omp parallel for schedule(static)
+    for (std::int64_t r = 0; r < runs; ++r) {
+        unsigned long sum = totals[static_cast<std::size_t>(r)];
+        for (std::uint64_t k = static_cast<std::uint64_t>(r * RUN); k < runEnd(r); ++k)
+            sum += std::exchange(c[k], sum);
+    }
+}
+
 // Counting sort of the indexed positions into sa (sized here, exactly) and dir (base^q + 1 entries,
 // dir[k] the first slot of bucket k, the last entry the total). Both passes run on all threads over
 // runs of entries and update the directory atomically: it has millions of slots, so threads seldom meet
@@ -146,9 +170,7 @@ inline void _bucketDbPositions(TSA &sa, kavel::String<unsigned long> &dir, TText
                                          });
     // Shifted prefix sums: dir[h + 1] becomes the first slot of bucket h; the fill then moves it on to the
     // start of bucket h + 1.
-    unsigned long sum = 0;
-    for (std::uint64_t k = 1; k <= buckets; ++k)
-        sum += std::exchange(d[k], sum);
+    _shiftedPrefixSums(d + 1, buckets);
     _scanDbPositionsInParallel<TSAValue>(
         text, q, tag, [d, s](TSAValue const *pos, std::uint64_t const *h, std::size_t n) {
             for (std::size_t k = 0; k < n; ++k) {

@@ -23,7 +23,6 @@
 #include <kavel/find/find_edit.h>
 #include <kavel/find/find_hamming.h>
 #include <kavel/index/index_lcp.h>
-#include <kavel/index/index_symbol_keys.h>
 #include <kavel/index/index_topdown.h>
 #include <kavel/sequence/holder.h>
 #include <kavel/sequence/string_base.h>
@@ -77,12 +76,6 @@ inline void _indexDatabase(IndexJoin_<TText, TIndex, TWriter> &join, Db<TText, v
     // indexing time than they saved in the join.
     if (join.dbIndex.gramLength < DbGramLength_<kavel::Dna5>::VALUE)
         kavel::createLcpTable(join.dbIndex.index);
-    // Below the directory, the children that the finders look up by symbol are found in the keys of
-    // the levels the array is sorted to.
-    std::uint64_t const q = join.dbIndex.gramLength;
-    kavel::createSymbolKeys(
-        join.dbIndex.index, q,
-        std::min<std::uint64_t>(_dbSortDepth(q, reach), kavel::SymbolKeyWidth_<DbSymbol_<TText>>::SYMBOLS));
 }
 
 // Both sides of every pair come from the run's database; then the seeds of every entry are planned and

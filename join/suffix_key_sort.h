@@ -106,16 +106,19 @@ inline void _sortKeyed(std::vector<SuffixKeyed_<TSAValue>> &keyed, SuffixKey_<TT
 }
 
 // Sorts [first, last) by less, the comparator whose first symbols keyOf caches; keyed is a buffer the
-// caller may reuse.
+// caller may reuse. The sorted keys go to keys when it is given.
 template <typename TSAValue, typename TText, typename TLess>
 inline void _sortByKey(TSAValue *first, TSAValue *last, SuffixKey_<TText> const &keyOf, TLess const &less,
-                       std::vector<SuffixKeyed_<TSAValue>> &keyed) {
+                       std::vector<SuffixKeyed_<TSAValue>> &keyed, std::uint64_t *keys = nullptr) {
     keyed.resize(static_cast<std::size_t>(last - first));
     _readKeys(keyed.data(), first, last, keyOf);
     _sortKeyed(keyed, keyOf, less,
                [](auto begin, auto end, auto const &comp) { std::sort(begin, end, comp); });
-    for (auto const &k : keyed)
+    for (auto const &k : keyed) {
         *first++ = k.pos;
+        if (keys)
+            *keys++ = k.key;
+    }
 }
 
 // The same on all threads, for one large array.

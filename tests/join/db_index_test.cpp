@@ -118,6 +118,12 @@ void expectBuiltBy(Db<typename TConfig::TText, void> &db, TBuild &&build, std::v
                 << "slot " << k;
         }
     }
+    // Symbol keys, where the build makes them, are those read afresh from the text.
+    if (!empty(dbIndex.index.keys)) {
+        std::vector<std::uint64_t> const built(begin(dbIndex.index.keys), end(dbIndex.index.keys));
+        kavel::createSymbolKeys(dbIndex.index, dbIndex.index.keyFrom, dbIndex.index.keySymbols);
+        EXPECT_EQ(built, std::vector<std::uint64_t>(begin(dbIndex.index.keys), end(dbIndex.index.keys)));
+    }
 }
 
 template <typename TConfig, typename TSpec>

@@ -65,25 +65,37 @@ private:
     std::uint64_t to;
 };
 
-// Fills the index's keys with the window of `symbols` symbols from depth `from` on (at most SYMBOLS), in
-// parallel over the slots. The suffix array must be in suffix-array order to depth from + symbols.
+// A key no slot has: keys fill at most 63 bits.
+constexpr std::uint64_t NO_SYMBOL_KEY_ = ~std::uint64_t(0);
+
+// Reads the key of every slot of the index's window, or only of those still without one, in parallel
+// over the slots.
 template <typename TText, typename TSpec>
-inline void createSymbolKeys(Index<TText, IndexSa<TSpec>> &index, std::uint64_t from, std::uint64_t symbols) {
+inline void _readSymbolKeys(Index<TText, IndexSa<TSpec>> &index, bool missingOnly) {
     constexpr std::int64_t AHEAD = 16;
     auto const &sa = indexSA(index);
     std::int64_t const slots = static_cast<std::int64_t>(length(sa));
-    resize(index.keys, static_cast<std::uint64_t>(slots), Exact());
-    index.keyFrom = from;
-    index.keySymbols = symbols;
-    SymbolKeyReader_<TText> const reader(indexText(index), from, from + symbols);
+    SymbolKeyReader_<TText> const reader(indexText(index), index.keyFrom, index.keyFrom + index.keySymbols);
     std::uint64_t *keys = begin(index.keys);
 #pragma omp parallel for schedule(static, 1 << 14)
     for (std::int64_t j = 0; j < slots; ++j) {
-        if (j + AHEAD < slots)
+        if (missingOnly && keys[j] != NO_SYMBOL_KEY_)
+            continue;
+        if (!missingOnly && j + AHEAD < slots)
             reader.prefetch(sa[static_cast<std::uint64_t>(j + AHEAD)]);
         std::uint64_t suffixLength;
         keys[j] = reader.read(sa[static_cast<std::uint64_t>(j)], suffixLength);
     }
+}
+
+// Fills the index's keys with the window of `symbols` symbols from depth `from` on (at most SYMBOLS). The
+// suffix array must be in suffix-array order to depth from + symbols.
+template <typename TText, typename TSpec>
+inline void createSymbolKeys(Index<TText, IndexSa<TSpec>> &index, std::uint64_t from, std::uint64_t symbols) {
+    resize(index.keys, length(indexSA(index)), Exact());
+    index.keyFrom = from;
+    index.keySymbols = symbols;
+    _readSymbolKeys(index, false);
 }
 
 // True when the index has keys for depth.

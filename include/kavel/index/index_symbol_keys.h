@@ -135,21 +135,37 @@ inline std::uint64_t _gallopKey(std::uint64_t const *keys, std::uint64_t first, 
     return _lowerBoundKey(keys, known + 1, std::min(known + step, last), value);
 }
 
+// The symbol of slot's suffix at depth (covered by the keys) as a key holds it: ordinal + 1, or 0 when the
+// suffix ends there.
+template <typename TIndex>
+inline unsigned _keySymbol(TIndex const &index, std::uint64_t slot, std::uint64_t depth) {
+    using TWidth = SymbolKeyWidth_<typename TIndex::TSymbol>;
+    unsigned const shift =
+        static_cast<unsigned>(TWidth::BITS * (index.keyFrom + index.keySymbols - 1 - depth));
+    return static_cast<unsigned>(index.keys[slot] >> shift) & ((1u << TWidth::BITS) - 1);
+}
+
+// First slot of [from, last) whose symbol at depth (covered by the keys), as a key holds it, is at least
+// value; from lies in the node [first, last), whose slots share every key bit above the depth's symbol.
+template <typename TIndex>
+inline std::uint64_t _keyBound(TIndex const &index, std::uint64_t first, std::uint64_t from,
+                               std::uint64_t last, std::uint64_t depth, unsigned value) {
+    using TWidth = SymbolKeyWidth_<typename TIndex::TSymbol>;
+    std::uint64_t const *keys = begin(index.keys);
+    unsigned const shift =
+        static_cast<unsigned>(TWidth::BITS * (index.keyFrom + index.keySymbols - 1 - depth));
+    std::uint64_t const label = (keys[first] >> shift >> TWidth::BITS) << TWidth::BITS;
+    return _gallopKey(keys, from, last, (label | value) << shift);
+}
+
 // The child of symbol c at depth (covered by the keys) of the node [first, last), searched from slot
 // from (first, or a slot of the node known to lie before the child): its slots [lo, hi), empty when
 // there is no such child.
 template <typename TIndex>
 inline void _keyChild(TIndex const &index, std::uint64_t first, std::uint64_t from, std::uint64_t last,
                       std::uint64_t depth, unsigned c, std::uint64_t &lo, std::uint64_t &hi) {
-    using TWidth = SymbolKeyWidth_<typename TIndex::TSymbol>;
-    std::uint64_t const *keys = begin(index.keys);
-    unsigned const shift =
-        static_cast<unsigned>(TWidth::BITS * (index.keyFrom + index.keySymbols - 1 - depth));
-    // The node's slots share every key bit above the depth's symbol.
-    std::uint64_t const label = (keys[first] >> shift >> TWidth::BITS) << TWidth::BITS;
-    std::uint64_t const start = (label | (c + 1u)) << shift;
-    lo = _gallopKey(keys, from, last, start);
-    hi = _gallopKey(keys, lo, last, start + (std::uint64_t(1) << shift));
+    lo = _keyBound(index, first, from, last, depth, c + 1u);
+    hi = _keyBound(index, first, lo, last, depth, c + 2u);
 }
 
 } // namespace kavel

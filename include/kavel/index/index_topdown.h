@@ -168,6 +168,8 @@ inline std::uint64_t _childEndOf(TIndex &index, std::uint64_t f, std::uint64_t e
                                  std::uint64_t depth) {
     if (depth < index.dirDepth)
         return DirectoryAt_<TIndex>(index, f, depth).entry(ordValue(c) + 1u);
+    if (_keysCover(index, depth))
+        return _keyBound(index, f, f, e, depth, ordValue(c) + 2u);
     if (depth >= LCP_CAP_ || empty(index.lcp))
         return _childEnd(indexText(index), indexSA(index), f, e, c, depth);
     unsigned char const *common = begin(index.lcp);
@@ -175,6 +177,15 @@ inline std::uint64_t _childEndOf(TIndex &index, std::uint64_t f, std::uint64_t e
     while (end < e && common[end] > depth)
         ++end;
     return end;
+}
+
+// The symbol at depth of the suffix in slot f, which continues past depth: from the keys where they hold
+// it.
+template <typename TIndex>
+inline typename TIndex::TSymbol _slotSymbol(TIndex &index, std::uint64_t f, std::uint64_t depth) {
+    if (_keysCover(index, depth))
+        return typename TIndex::TSymbol(static_cast<unsigned char>(_keySymbol(index, f, depth) - 1u));
+    return SuffixText_<typename TIndex::TText>(indexText(index)).symbolAt(indexSA(index)[f], depth);
 }
 
 // What a step reads: the index's text and array, and the current node's depth and resolved range.
@@ -185,11 +196,26 @@ public:
     using TSA = typename Fibre<TIndex, FibreSA>::Type;
 
     explicit TopDownStep_(TopDownState_<TIndex> const &it)
-        : text(indexText(*it.index)), sa(indexSA(*it.index)), view(text), depth(it.node.depth),
-          begin(it.node.rangeBegin), end(_nodeEnd(it)) {}
+        : index(*it.index), text(indexText(*it.index)), sa(indexSA(*it.index)), view(text),
+          depth(it.node.depth), begin(it.node.rangeBegin), end(_nodeEnd(it)),
+          keyed(_keysCover(index, depth)) {}
 
     // The empty edges stand first, so when the last suffix ends at the node, all do.
-    bool childless() const { return begin >= end || !view.continuesAt(sa[end - 1], depth); }
+    bool childless() const {
+        return begin >= end ||
+               (keyed ? _keySymbol(index, end - 1, depth) == 0 : !view.continuesAt(sa[end - 1], depth));
+    }
+
+    // The first slot whose suffix continues past the node, end when there is none.
+    std::uint64_t firstContinuing() const {
+        return keyed ? _keyBound(index, begin, begin, end, depth, 1u)
+                     : _firstContinuing(text, sa, begin, end, depth);
+    }
+
+    // The symbol at the node's depth of the suffix in slot f, which continues past it.
+    typename TIndex::TSymbol symbolAt(std::uint64_t f) const { return _slotSymbol(index, f, depth); }
+
+    TIndex &index;
 
     TText const &text;
     TSA const &sa;
@@ -197,6 +223,7 @@ public:
     std::uint64_t const depth;
     std::uint64_t const begin;
     std::uint64_t const end;
+    bool const keyed; // whether the keys hold the symbols at depth
 };
 
 template <typename TIndex>
@@ -218,8 +245,8 @@ inline bool _goDown(Iter<TIndex, VSTree<TopDown<TSpec>>> &it, VSTreeIteratorTrai
     TopDownStep_<TIndex> const step(it);
     if (step.childless())
         return false;
-    std::uint64_t const f = _firstContinuing(step.text, step.sa, step.begin, step.end, step.depth);
-    auto const c = step.view.symbolAt(step.sa[f], step.depth);
+    std::uint64_t const f = step.firstContinuing();
+    auto const c = step.symbolAt(f);
     _enterChild(it, f, _childEndOf(*it.index, f, step.end, c, step.depth), c);
     return true;
 }
@@ -230,7 +257,6 @@ inline bool _goRight(Iter<TIndex, VSTree<TopDown<TSpec>>> &it,
                      VSTreeIteratorTraits<Preorder_, True> const &) {
     if (it.node.rangeEnd == RANGE_TO_END_)
         return false;
-    auto const &text = indexText(*it.index);
     auto const &sa = indexSA(*it.index);
     std::uint64_t const p = it.node.parentRangeEnd == RANGE_TO_END_ ? length(sa) : it.node.parentRangeEnd;
     if (it.node.rangeEnd >= p)
@@ -238,7 +264,7 @@ inline bool _goRight(Iter<TIndex, VSTree<TopDown<TSpec>>> &it,
     std::uint64_t const d = it.node.depth - 1; // the depth of the edge symbol
     // The parent's empty edges all stand before its first child, so the sibling starts right here.
     std::uint64_t const f = it.node.rangeEnd;
-    auto const c = SuffixText_<typename TIndex::TText>(text).symbolAt(sa[f], d);
+    auto const c = _slotSymbol(*it.index, f, d);
     it.node.rangeBegin = f;
     it.node.rangeEnd = _childEndOf(*it.index, f, p, c, d);
     it.node.lastSymbol = c;

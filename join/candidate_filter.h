@@ -183,10 +183,6 @@ template <typename TText, typename TIndex, typename TWriter>
 inline void _filterNode(IndexJoin_<TText, TIndex, TWriter> &join, std::uint64_t first, std::uint64_t last,
                         kavel::String<SeedOccurrence_> &seeds) {
     auto const &sa = kavel::indexSA(join.dbIndex.index);
-    auto const *limits = begin(join.text->text.limits);
-    auto entryLength = [limits](std::uint32_t i) {
-        return static_cast<std::int32_t>(limits[i + 1] - limits[i]);
-    };
 
     // The seeds in runs of equal length and offset, each run by descending entry number, the runs by
     // length, then offset: a database occurrence of entry l meets only the runs that its length and
@@ -238,12 +234,13 @@ inline void _filterNode(IndexJoin_<TText, TIndex, TWriter> &join, std::uint64_t 
     CandidateBatch_<TText, TIndex, TWriter> batch(join);
     for (std::uint64_t t = 0; t < kept; ++t) {
         std::uint32_t const l = gathered[t].entry;
-        std::int32_t const lengthL = entryLength(l);
+        SymbolBound::Entry const &entryL = join.symbolBound.entry(l);
+        std::int32_t const lengthL = entryL.length;
         if (k + lengthL < shortest || k + longest < lengthL)
             continue;
         std::int32_t const a = gathered[t].offset;
-        std::uint64_t const classesL = join.symbolBound.classes(l);
-        std::int32_t const classCountL = SymbolBound::count(classesL);
+        std::uint64_t const classesL = entryL.classes;
+        std::int32_t const classCountL = entryL.classCount;
         for (std::int32_t lengthM = std::max(lengthL - k, shortest);
              lengthM <= std::min(lengthL + k, longest); ++lengthM) {
             // Both numerators are at least 0 here, so the division rounds down.
@@ -277,13 +274,11 @@ inline void _filterNode(IndexJoin_<TText, TIndex, TWriter> &join, std::uint64_t 
 template <typename TText, typename TIndex, typename TWriter, typename TSeedIterator>
 inline void _appendSeeds(kavel::String<SeedOccurrence_> &seeds,
                          IndexJoin_<TText, TIndex, TWriter> const &join, TSeedIterator const &seedNode) {
-    auto const *limits = begin(join.text->text.limits);
     for (auto const &seed : kavel::getEmptyEdges(seedNode)) {
         std::uint32_t const m = static_cast<std::uint32_t>(kavel::_seqNo(seed));
-        std::uint64_t const classes = join.symbolBound.classes(m);
+        SymbolBound::Entry const &entry = join.symbolBound.entry(m);
         appendValue(seeds, SeedOccurrence_{m, static_cast<std::int32_t>(kavel::_seqOffset(seed)),
-                                           static_cast<std::int32_t>(limits[m + 1] - limits[m]),
-                                           SymbolBound::count(classes), classes});
+                                           entry.length, entry.classCount, entry.classes});
     }
 }
 

@@ -20,11 +20,19 @@
 
 class SymbolBound {
 public:
+    // What the candidate filter reads of an entry, side by side: the entries it meets are scattered, so
+    // each costs one cache miss rather than one for the classes and one for the length.
+    struct Entry {
+        std::uint64_t classes;
+        std::int32_t classCount;
+        std::int32_t length;
+    };
+
     // The symbol classes of every entry of db.
     template <typename TText>
     void build(Db<TText, void> const &db) {
         std::int64_t const entries = entryCount(db);
-        resize(classes_, static_cast<std::uint64_t>(entries), kavel::Exact());
+        resize(entries_, static_cast<std::uint64_t>(entries), kavel::Exact());
         auto const *limits = begin(db.text.limits);
         auto const *symbols = begin(db.text.concat);
 #pragma omp parallel for schedule(static)
@@ -32,12 +40,13 @@ public:
             std::uint64_t set = 0;
             for (auto at = limits[i]; at < limits[i + 1]; ++at)
                 set |= std::uint64_t(1) << (kavel::ordValue(symbols[at]) & 63);
-            classes_[static_cast<std::uint64_t>(i)] = set;
+            entries_[static_cast<std::uint64_t>(i)] = {set, count(set),
+                                                       static_cast<std::int32_t>(limits[i + 1] - limits[i])};
         }
     }
 
-    std::uint64_t classes(std::uint32_t entry) const {
-        return classes_[entry];
+    Entry const &entry(std::uint32_t i) const {
+        return entries_[i];
     }
 
     // Whether entries with symbol classes a and b (countA and countB of them) and lengths n and m may lie
@@ -61,7 +70,7 @@ public:
     }
 
 private:
-    kavel::String<std::uint64_t> classes_;
+    kavel::String<Entry> entries_;
 };
 
 #endif

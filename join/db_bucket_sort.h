@@ -19,14 +19,14 @@
 // compares at most depth more, which yields the suffix-array order up to q + depth symbols. Buckets of
 // fewer than two positions are left alone; buckets are handed out one at a time, whatever their sizes.
 // When keys is given, the sorted slots' sort keys (the symbol keys of the window from q on) go there.
-template <typename TSA, typename TText>
-inline void _sortDbBuckets(TSA &sa, kavel::String<unsigned long> const &dir, TText const &text,
-                           std::uint64_t q, std::uint64_t depth, std::uint64_t *keys = nullptr) {
+template <typename TSA, typename TSlot, typename TText>
+inline void _sortDbBuckets(TSA &sa, kavel::String<TSlot> const &dir, TText const &text, std::uint64_t q,
+                           std::uint64_t depth, std::uint64_t *keys = nullptr) {
     using TSAValue = typename std::remove_reference<decltype(*begin(sa))>::type;
     kavel::QGramLessOffset_<TSAValue, TText const> const less(text, depth, q);
     SuffixKey_<TText> const keyOf(text, q, depth);
     TSAValue *s = begin(sa);
-    unsigned long const *d = begin(dir);
+    TSlot const *d = begin(dir);
     kavel::String<std::uint32_t> const buckets = _bucketsOfTwoOrMore(dir);
     std::uint32_t const *b = begin(buckets);
     int const n = static_cast<int>(length(buckets));

@@ -14,9 +14,10 @@
 
 // Numbers i of the buckets [dir[i - 1], dir[i]) with at least two slots, ascending; runs of the directory
 // are scanned on all threads.
-inline kavel::String<std::uint32_t> _bucketsOfTwoOrMore(kavel::String<unsigned long> const &dir) {
+template <typename TSlot>
+inline kavel::String<std::uint32_t> _bucketsOfTwoOrMore(kavel::String<TSlot> const &dir) {
     constexpr std::int64_t RUN = 1 << 20; // directory entries
-    unsigned long const *d = begin(dir);
+    TSlot const *d = begin(dir);
     std::int64_t const entries = static_cast<std::int64_t>(length(dir));
     std::int64_t const runs = entries <= 1 ? 0 : (entries - 2) / RUN + 1;
     std::vector<std::vector<std::uint32_t>> found(static_cast<std::size_t>(runs));

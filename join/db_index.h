@@ -44,7 +44,8 @@ inline std::uint64_t _dbSortDepth(std::uint64_t q, kavel::Tag<kavel::Default_>) 
 
 // Builds the index over db's text, with the exact join's tag (entry starts) or the default one (every
 // position), sorted depth symbols behind the first q; the suffix array and the directory are sized
-// exactly. With keys, also the index's symbol keys of the sorted levels behind the q (as many as a key
+// exactly. With keys (the index joins), the directory is the index's own 32-bit one, which the trie walks
+// read, and the index also gets its symbol keys of the sorted levels behind the q (as many as a key
 // holds): the bucket sort hands over the keys it sorted by, and only the slots of single buckets are read
 // again.
 template <typename TIndex, typename TText, typename TBuildSpec>
@@ -55,11 +56,13 @@ inline void _buildSorted(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, TB
     dbIndex.gramLength = DbGramLength_<DbSymbol_<TText>>::VALUE;
     unsigned const q = static_cast<unsigned>(dbIndex.gramLength);
     auto &sa = kavel::indexSA(index);
-    _bucketDbPositions(sa, dbIndex.dir, db.text, q, tag);
     if (!keys) {
+        _bucketDbPositions(sa, dbIndex.dir, db.text, q, tag);
         _sortDbBuckets(sa, dbIndex.dir, db.text, q, depth);
         return;
     }
+    _bucketDbPositions(sa, index.dir, db.text, q, tag);
+    index.dirDepth = q;
     std::int64_t const slots = static_cast<std::int64_t>(length(sa));
     resize(index.keys, length(sa), kavel::Exact());
     index.keyFrom = q;
@@ -68,7 +71,7 @@ inline void _buildSorted(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, TB
 #pragma omp parallel for schedule(static)
     for (std::int64_t j = 0; j < slots; ++j)
         k[j] = kavel::NO_SYMBOL_KEY_;
-    _sortDbBuckets(sa, dbIndex.dir, db.text, q, depth, k);
+    _sortDbBuckets(sa, index.dir, db.text, q, depth, k);
     kavel::_readSymbolKeys(index, true);
 }
 

@@ -114,10 +114,11 @@ inline void _scanDbPositionsInParallel(TText const &text, unsigned q, TBuildSpec
 
 // Replaces each of the n counts c[k] by the sum of those before it, in runs on all threads: each run's
 // total first, then each run from the totals of the runs before it.
-inline void _shiftedPrefixSums(unsigned long *c, std::uint64_t n) {
+template <typename TCount>
+inline void _shiftedPrefixSums(TCount *c, std::uint64_t n) {
     constexpr std::int64_t RUN = 1 << 20;
     std::int64_t const runs = static_cast<std::int64_t>((n + RUN - 1) / RUN);
-    std::vector<unsigned long> totals(static_cast<std::size_t>(runs) + 1, 0);
+    std::vector<TCount> totals(static_cast<std::size_t>(runs) + 1, 0);
     auto const runEnd = [n](std::int64_t r) {
         return std::min<std::uint64_t>(static_cast<std::uint64_t>((r + 1) * RUN), n);
     };
@@ -129,7 +130,7 @@ inline void _shiftedPrefixSums(unsigned long *c, std::uint64_t n) {
         totals[r] += totals[r - 1];
 #pragma omp parallel for schedule(static)
     for (std::int64_t r = 0; r < runs; ++r) {
-        unsigned long sum = totals[static_cast<std::size_t>(r)];
+        TCount sum = totals[static_cast<std::size_t>(r)];
         for (std::uint64_t k = static_cast<std::uint64_t>(r * RUN); k < runEnd(r); ++k)
             sum += std::exchange(c[k], sum);
     }
@@ -140,9 +141,10 @@ inline void _shiftedPrefixSums(unsigned long *c, std::uint64_t n) {
 // runs of entries and update the directory atomically: it has millions of slots, so threads seldom meet
 // on one. Within a bucket the positions stand in the order the threads placed them, which the bucket
 // sort's total order then makes irrelevant. Directory and array are far larger than the caches and
-// touched at random, so each pass prefetches the slots of the positions a little ahead.
-template <typename TSA, typename TText, typename TBuildSpec>
-inline void _bucketDbPositions(TSA &sa, kavel::String<unsigned long> &dir, TText const &text, unsigned q,
+// touched at random, so each pass prefetches the slots of the positions a little ahead. The directory's
+// slot numbers are 64-bit, or 32-bit for an index that holds fewer than 2^32 positions.
+template <typename TSA, typename TSlot, typename TText, typename TBuildSpec>
+inline void _bucketDbPositions(TSA &sa, kavel::String<TSlot> &dir, TText const &text, unsigned q,
                                TBuildSpec tag) {
     using TSAValue = typename std::remove_reference<decltype(*begin(sa))>::type;
     constexpr std::size_t AHEAD = 32; // directory slots
@@ -153,7 +155,7 @@ inline void _bucketDbPositions(TSA &sa, kavel::String<unsigned long> &dir, TText
 
     resize(sa, _countDbPositions(text, tag), kavel::Exact());
     resize(dir, buckets + 1, kavel::Exact());
-    unsigned long *d = begin(dir);
+    TSlot *d = begin(dir);
     TSAValue *s = begin(sa);
     std::int64_t const slots = static_cast<std::int64_t>(buckets + 1);
 #pragma omp parallel for schedule(static)
@@ -165,7 +167,7 @@ inline void _bucketDbPositions(TSA &sa, kavel::String<unsigned long> &dir, TText
                                              for (std::size_t k = 0; k < n; ++k) {
                                                  if (k + AHEAD < n)
                                                      __builtin_prefetch(d + h[k + AHEAD] + 1, 1);
-                                                 __atomic_fetch_add(d + h[k] + 1, 1ul, __ATOMIC_RELAXED);
+                                                 __atomic_fetch_add(d + h[k] + 1, TSlot(1), __ATOMIC_RELAXED);
                                              }
                                          });
     // Shifted prefix sums: dir[h + 1] becomes the first slot of bucket h; the fill then moves it on to the
@@ -178,7 +180,7 @@ inline void _bucketDbPositions(TSA &sa, kavel::String<unsigned long> &dir, TText
                     __builtin_prefetch(d + h[k + AHEAD] + 1, 1);
                 if (k + NEAR < n)
                     __builtin_prefetch(s + d[h[k + NEAR] + 1], 1);
-                s[__atomic_fetch_add(d + h[k] + 1, 1ul, __ATOMIC_RELAXED)] = pos[k];
+                s[__atomic_fetch_add(d + h[k] + 1, TSlot(1), __ATOMIC_RELAXED)] = pos[k];
             }
         });
 }

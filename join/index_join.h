@@ -49,10 +49,9 @@ struct IndexJoin_ {
     IndexJoin_(TDb &db, TWriter &runWriter) : text(&db), writer(&runWriter), verifier(db) {}
 };
 
-// Builds the database index over every position and gives the index a 32-bit copy of its bucket
-// directory, releasing the 64-bit one: the trie walks of the first q levels, which every job repeats from
-// the root, then find a child's end in it instead of searching the array; deeper, they find it in the
-// common-prefix lengths where those are built.
+// Builds the database index over every position, with its bucket directory in the index: the trie walks
+// of the first q levels, which every job repeats from the root, find a child's ends there instead of
+// searching the array; deeper, in the symbol keys, or the common-prefix lengths where those are built.
 template <typename TText, typename TIndex, typename TWriter>
 inline void _indexDatabase(IndexJoin_<TText, TIndex, TWriter> &join, Db<TText, void> &db,
                            Options const &options) {
@@ -61,16 +60,6 @@ inline void _indexDatabase(IndexJoin_<TText, TIndex, TWriter> &join, Db<TText, v
     std::uint64_t const reach =
         planSeedLength(db.avgLength, options.errors, options.minSeedLength) + std::uint64_t(options.errors);
     build(join.dbIndex, db, kavel::Tag<kavel::Default_>(), reach);
-    auto &dir = join.dbIndex.index.dir;
-    std::int64_t const entries = static_cast<std::int64_t>(length(join.dbIndex.dir));
-    resize(dir, static_cast<std::uint64_t>(entries), kavel::Exact());
-    unsigned long const *wide = begin(join.dbIndex.dir);
-#pragma omp parallel for schedule(static)
-    for (std::int64_t k = 0; k < entries; ++k)
-        dir[static_cast<std::uint64_t>(k)] = static_cast<std::uint32_t>(wide[k]);
-    join.dbIndex.index.dirDepth = join.dbIndex.gramLength;
-    clear(join.dbIndex.dir);
-    shrinkToFit(join.dbIndex.dir);
     // Below a directory as deep as Dna5's the children are small and their ends take few probes, while
     // the common-prefix lengths of redundant reads are long to compute: on 100,000 reads they cost more
     // indexing time than they saved in the join.

@@ -88,7 +88,8 @@ std::vector<Position> positionsOf(DbIndex<TIndex, void> const &dbIndex) {
 
 // The checks every build must pass: the index holds exactly the expected positions, in suffix-array order
 // of their first `order` symbols (unsigned symbols, a proper prefix first), each in the bucket of its
-// zero-padded q-gram. build(dbIndex) builds the index.
+// zero-padded q-gram. build(dbIndex) builds the index. The directory is the build's own, or the index's
+// (the index joins' builds, which read it in their walks).
 template <typename TConfig, typename TBuild>
 void expectBuiltBy(Db<typename TConfig::TText, void> &db, TBuild &&build, std::vector<Position> expected,
                    std::size_t order = std::string::npos) {
@@ -105,13 +106,20 @@ void expectBuiltBy(Db<typename TConfig::TText, void> &db, TBuild &&build, std::v
     std::uint64_t buckets = 1;
     for (unsigned k = 0; k < TConfig::Q; ++k)
         buckets *= TConfig::BASE;
-    ASSERT_EQ(length(dbIndex.dir), buckets + 1);
-    EXPECT_EQ(dbIndex.dir[0], 0u);
-    EXPECT_EQ(dbIndex.dir[buckets], positions.size());
+    bool const own = !empty(dbIndex.dir);
+    if (!own) {
+        EXPECT_EQ(dbIndex.index.dirDepth, TConfig::Q);
+    }
+    std::vector<std::uint64_t> const dir =
+        own ? std::vector<std::uint64_t>(begin(dbIndex.dir), end(dbIndex.dir))
+            : std::vector<std::uint64_t>(begin(dbIndex.index.dir), end(dbIndex.index.dir));
+    ASSERT_EQ(dir.size(), buckets + 1);
+    EXPECT_EQ(dir[0], 0u);
+    EXPECT_EQ(dir[buckets], positions.size());
     for (std::size_t k = 0; k < positions.size(); ++k) {
         std::string const suffix = stored(db, positions[k].first, positions[k].second);
         std::uint64_t const h = paddedGram<TConfig>(suffix);
-        EXPECT_TRUE(dbIndex.dir[h] <= k && k < dbIndex.dir[h + 1]) << "slot " << k;
+        EXPECT_TRUE(dir[h] <= k && k < dir[h + 1]) << "slot " << k;
         if (k > 0) {
             EXPECT_LE(stored(db, positions[k - 1].first, positions[k - 1].second).substr(0, order),
                       suffix.substr(0, order))

@@ -12,8 +12,10 @@
 #include <kavel/basic/basic_tag.h>
 #include <kavel/index/index_qgram_less.h>
 #include <kavel/index/index_sa.h>
+#include <kavel/index/index_symbol_keys.h>
 #include <kavel/sequence/string_base.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <utility>
@@ -79,9 +81,15 @@ inline void buildQuery(DbIndex<TIndex, kavel::Tag<Query_>> &queryIndex, Db<TText
         queryIndex.indices[j] = TIndex(db.text);
         reserve(kavel::indexSA(queryIndex.indices[j]), counts[queryIndex.seedErrors[j]], kavel::Exact());
     }
-    for (int j = 0; j < levels; ++j)
+    // The seed tries are walked again for every text node they meet: their children are found in symbol
+    // keys of the sorted seed symbols rather than by searching the array and the text.
+    for (int j = 0; j < levels; ++j) {
         _buildSA(kavel::indexSA(queryIndex.indices[j]), db, queryIndex.seedLength,
                  static_cast<unsigned>(queryIndex.seedErrors[j]));
+        kavel::createSymbolKeys(queryIndex.indices[j], 0,
+                                std::min<std::uint64_t>(queryIndex.seedLength,
+                                                        kavel::SymbolKeyWidth_<DbSymbol_<TText>>::SYMBOLS));
+    }
 }
 
 #endif

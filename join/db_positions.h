@@ -139,8 +139,9 @@ inline void _shiftedPrefixSums(TCount *c, std::uint64_t n) {
 // Counting sort of the indexed positions into sa (sized here, exactly) and dir (base^q + 1 entries,
 // dir[k] the first slot of bucket k, the last entry the total). Both passes run on all threads over
 // runs of entries and update the directory atomically: it has millions of slots, so threads seldom meet
-// on one. Within a bucket the positions stand in the order the threads placed them, which the bucket
-// sort's total order then makes irrelevant. Directory and array are far larger than the caches and
+// on one. Within a bucket the positions stand in the order the threads placed them; the bucket sort
+// orders them all but the suffixes that end alike before its bound, which share every trie node whatever
+// their order. Directory and array are far larger than the caches and
 // touched at random, so each pass prefetches the slots of the positions a little ahead. The directory's
 // slot numbers are 64-bit, or 32-bit for an index that holds fewer than 2^32 positions.
 template <typename TSA, typename TSlot, typename TText, typename TBuildSpec>

@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <parallel/algorithm>
-#include <utility>
 #include <vector>
 
 // A suffix-array entry with its sort key: its symbols from offset `from` on, as many as a key holds but

@@ -42,6 +42,8 @@ inline unsigned _computeEditDistanceBanded(Segment<DbString<TValue> const, Infix
         reinterpret_cast<unsigned char const *>(b.begin()), length(b), k);
 }
 
+} // namespace kavel
+
 // Whether a and b (both of length n) differ in at most k positions: then their edit distance is at most
 // k too, with no need for the kernel. Near-copies of one length, such as reads, mostly differ by
 // substitutions. Eight symbols a step: the bits of each byte of the difference are folded into its lowest,
@@ -66,8 +68,6 @@ inline bool _withinHamming(unsigned char const *a, unsigned char const *b, std::
         mismatches += a[i] != b[i];
     return mismatches <= k;
 }
-
-} // namespace kavel
 
 template <typename TText, typename TSpec = void>
 struct Verifier {
@@ -113,11 +113,10 @@ bool _verify(Verifier<TText, TSpec> &verifier, std::uint32_t i, std::uint32_t j,
     auto const a = textDb.text[i];
     auto const b = queryDb.text[j];
     bool const accepted =
-        k == 0
-            ? n == 0 || std::memcmp(a.begin(), b.begin(), n) == 0
-            : (n == m && kavel::_withinHamming(reinterpret_cast<unsigned char const *>(a.begin()),
-                                               reinterpret_cast<unsigned char const *>(b.begin()), n, k)) ||
-                  kavel::_computeEditDistanceBanded(a, b, k) <= k;
+        k == 0 ? n == 0 || std::memcmp(a.begin(), b.begin(), n) == 0
+               : (n == m && _withinHamming(reinterpret_cast<unsigned char const *>(a.begin()),
+                                           reinterpret_cast<unsigned char const *>(b.begin()), n, k)) ||
+                     kavel::_computeEditDistanceBanded(a, b, k) <= k;
     if (accepted)
         _write(writer, i, j);
     return accepted;

@@ -100,8 +100,8 @@ TEST(Verifier, WithinHammingAgreesWithMismatchCount) {
         for (unsigned k : {mismatches - 1, mismatches, mismatches + 1}) {
             if (k > 8)
                 continue;
-            EXPECT_EQ(kavel::_withinHamming(reinterpret_cast<unsigned char const *>(a.data()),
-                                            reinterpret_cast<unsigned char const *>(b.data()), n, k),
+            EXPECT_EQ(_withinHamming(reinterpret_cast<unsigned char const *>(a.data()),
+                                     reinterpret_cast<unsigned char const *>(b.data()), n, k),
                       mismatches <= k)
                 << "length " << n << " k " << k;
         }

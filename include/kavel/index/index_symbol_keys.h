@@ -2,10 +2,11 @@
 #define KAVEL_INDEX_INDEX_SYMBOL_KEYS_H
 
 // Symbol keys: a suffix's symbols in a window of depths packed into one 64-bit number, each as its
-// ordinal + 1 (0 once the suffix has ended), the first in the highest bits. Over slots whose suffixes are
-// in suffix-array order at least to the window's end, the keys ascend, so the trie child of a symbol at a
-// depth inside the window is a range of equal bits found by searching one array of numbers, where a
-// search of the suffix array reads the array, the entry limits and the text at scattered places.
+// ordinal + 1 (0 once the suffix has ended), the first in the highest bits. Within a trie node at least as
+// deep as the window's start, over slots in suffix-array order at least to the window's end, the keys
+// ascend, so the child of a symbol at a depth inside the window is a range of equal bits found by
+// searching one array of numbers, where a search of the suffix array reads the array, the entry limits
+// and the text at scattered places.
 
 #include <algorithm>
 #include <cstdint>
@@ -146,7 +147,7 @@ inline unsigned _keySymbol(TIndex const &index, std::uint64_t slot, std::uint64_
 }
 
 // First slot of [from, last) whose symbol at depth (covered by the keys), as a key holds it, is at least
-// value; from lies in the node [first, last), whose slots share every key bit above the depth's symbol.
+// value; from lies in [first, last], a node whose slots share every key bit above the depth's symbol.
 template <typename TIndex>
 inline std::uint64_t _keyBound(TIndex const &index, std::uint64_t first, std::uint64_t from,
                                std::uint64_t last, std::uint64_t depth, unsigned value) {
@@ -159,7 +160,7 @@ inline std::uint64_t _keyBound(TIndex const &index, std::uint64_t first, std::ui
 }
 
 // The child of symbol c at depth (covered by the keys) of the node [first, last), searched from slot
-// from (first, or a slot of the node known to lie before the child): its slots [lo, hi), empty when
+// from (first, or a slot up to last known to lie before the child): its slots [lo, hi), empty when
 // there is no such child.
 template <typename TIndex>
 inline void _keyChild(TIndex const &index, std::uint64_t first, std::uint64_t from, std::uint64_t last,

@@ -272,8 +272,8 @@ inline bool _goRight(Iter<TIndex, VSTree<TopDown<TSpec>>> &it,
 }
 
 // Moves to the child whose edge symbol is c: the first slot with c by binary search, its end as for
-// _goDown. Plain iterator only. A search in the keys starts at slot from, which lies in the node at or
-// before the child (the end of a sibling with a smaller symbol).
+// _goDown. Plain iterator only. A search in the keys starts at slot from, which lies in the node or at its
+// end, not after the child (the end of a sibling with a smaller symbol).
 template <typename TIndex>
 inline bool _goDownChar(Iter<TIndex, VSTree<TopDown<Preorder>>> &it, typename TIndex::TSymbol c,
                         std::uint64_t from) {

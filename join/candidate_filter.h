@@ -130,6 +130,14 @@ inline bool _mayAlignThroughSeed(std::int32_t d, std::int32_t delta, std::int32_
     return std::abs(d) <= c + e && std::abs(d - delta) <= k - c;
 }
 
+// A run of seed occurrences of one length and offset: its first seed, and the seed's place in its entry's
+// plan (the budgets plus one of the seeds before it, and its own budget), worked out once per node.
+struct SeedRun_ {
+    std::uint32_t first;
+    std::int32_t before;
+    std::int32_t budget;
+};
+
 struct TextOccurrence_ {
     std::uint32_t entry;
     std::int32_t offset;
@@ -197,8 +205,11 @@ inline void _filterNode(IndexJoin_<TText, TIndex, TWriter> &join, std::uint64_t 
         return;
     std::int32_t const shortest = seeds[0].length;
     std::int32_t const longest = seeds[seedCount - 1].length;
-    // runs[r] is the first seed of run r; lengthRuns[L - shortest] the first run of length L.
-    static thread_local kavel::String<std::uint32_t> runs;
+    std::int32_t const k = static_cast<std::int32_t>(kavel::value(join.query).errors);
+    std::uint64_t const seedLength = join.queryIndex.seedLength;
+    // runs[r] starts at the first seed of run r and carries the seeds' place in their entry's plan;
+    // lengthRuns[L - shortest] is the first run of length L.
+    static thread_local kavel::String<SeedRun_> runs;
     static thread_local kavel::String<std::uint32_t> lengthRuns;
     clear(runs);
     resize(lengthRuns, static_cast<std::uint64_t>(longest - shortest + 2));
@@ -209,12 +220,14 @@ inline void _filterNode(IndexJoin_<TText, TIndex, TWriter> &join, std::uint64_t 
             continue;
         for (std::int32_t at = s == 0 ? shortest : seeds[s - 1].length + 1; at <= seeds[s].length; ++at)
             lengthRuns[static_cast<std::uint64_t>(at - shortest)] = static_cast<std::uint32_t>(length(runs));
-        appendValue(runs, s);
+        EntrySeeds_ const plan =
+            _entrySeeds(static_cast<std::uint64_t>(seeds[s].length), seedLength, static_cast<unsigned>(k));
+        std::uint64_t const j = static_cast<std::uint64_t>(seeds[s].offset) / seedLength;
+        appendValue(runs, SeedRun_{s, static_cast<std::int32_t>(plan.capacityBefore(j)),
+                                   static_cast<std::int32_t>(plan.budgetOf(j))});
     }
     lengthRuns[static_cast<std::uint64_t>(longest - shortest + 1)] = static_cast<std::uint32_t>(length(runs));
-    appendValue(runs, static_cast<std::uint32_t>(seedCount));
-    std::int32_t const k = static_cast<std::int32_t>(kavel::value(join.query).errors);
-    std::int32_t const seedLength = static_cast<std::int32_t>(join.queryIndex.seedLength);
+    appendValue(runs, SeedRun_{static_cast<std::uint32_t>(seedCount), 0, 0});
     OffsetSet_ const reach(seeds, k);
 
     // The database occurrences of entries below the highest seed entry and on a diagonal that some seed
@@ -247,21 +260,16 @@ inline void _filterNode(IndexJoin_<TText, TIndex, TWriter> &join, std::uint64_t 
             std::int32_t const lowest = a - (k + lengthL - lengthM) / 2;
             std::int32_t const highest = a + (k + lengthM - lengthL) / 2;
             std::uint64_t const at = static_cast<std::uint64_t>(lengthM - shortest);
-            EntrySeeds_ const plan =
-                _entrySeeds(static_cast<std::uint64_t>(lengthM), static_cast<std::uint64_t>(seedLength),
-                            static_cast<unsigned>(k));
             for (std::uint32_t r = lengthRuns[at]; r < lengthRuns[at + 1]; ++r) {
-                std::int32_t const b = seeds[runs[r]].offset;
+                SeedRun_ const &run = runs[r];
+                std::int32_t const b = seeds[run.first].offset;
                 if (b < lowest)
                     continue;
                 if (b > highest)
                     break;
-                std::uint64_t const j = static_cast<std::uint64_t>(b / seedLength);
-                if (!_mayAlignThroughSeed(a - b, lengthL - lengthM,
-                                          static_cast<std::int32_t>(plan.capacityBefore(j)),
-                                          static_cast<std::int32_t>(plan.budgetOf(j)), k))
+                if (!_mayAlignThroughSeed(a - b, lengthL - lengthM, run.before, run.budget, k))
                     continue;
-                for (std::uint32_t s = runs[r]; s < runs[r + 1] && seeds[s].entry > l; ++s)
+                for (std::uint32_t s = run.first; s < runs[r + 1].first && seeds[s].entry > l; ++s)
                     if (SymbolBound::mayMatch(classesL, classCountL, seeds[s].classes, seeds[s].classCount,
                                               lengthL, lengthM, k))
                         batch.add(l, seeds[s].entry, lengthL + lengthM);

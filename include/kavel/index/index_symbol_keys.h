@@ -136,14 +136,19 @@ inline std::uint64_t _gallopKey(std::uint64_t const *keys, std::uint64_t first, 
     return _lowerBoundKey(keys, known + 1, std::min(known + step, last), value);
 }
 
+// Where the symbol at depth (covered by the keys) stands in a key: its lowest bit.
+template <typename TIndex>
+inline unsigned _keyShift(TIndex const &index, std::uint64_t depth) {
+    using TWidth = SymbolKeyWidth_<typename TIndex::TSymbol>;
+    return static_cast<unsigned>(TWidth::BITS * (index.keyFrom + index.keySymbols - 1 - depth));
+}
+
 // The symbol of slot's suffix at depth (covered by the keys) as a key holds it: ordinal + 1, or 0 when the
 // suffix ends there.
 template <typename TIndex>
 inline unsigned _keySymbol(TIndex const &index, std::uint64_t slot, std::uint64_t depth) {
     using TWidth = SymbolKeyWidth_<typename TIndex::TSymbol>;
-    unsigned const shift =
-        static_cast<unsigned>(TWidth::BITS * (index.keyFrom + index.keySymbols - 1 - depth));
-    return static_cast<unsigned>(index.keys[slot] >> shift) & ((1u << TWidth::BITS) - 1);
+    return static_cast<unsigned>(index.keys[slot] >> _keyShift(index, depth)) & ((1u << TWidth::BITS) - 1);
 }
 
 // First slot of [from, last) whose symbol at depth (covered by the keys), as a key holds it, is at least
@@ -153,8 +158,7 @@ inline std::uint64_t _keyBound(TIndex const &index, std::uint64_t first, std::ui
                                std::uint64_t last, std::uint64_t depth, unsigned value) {
     using TWidth = SymbolKeyWidth_<typename TIndex::TSymbol>;
     std::uint64_t const *keys = begin(index.keys);
-    unsigned const shift =
-        static_cast<unsigned>(TWidth::BITS * (index.keyFrom + index.keySymbols - 1 - depth));
+    unsigned const shift = _keyShift(index, depth);
     std::uint64_t const label = (keys[first] >> shift >> TWidth::BITS) << TWidth::BITS;
     return _gallopKey(keys, from, last, (label | value) << shift);
 }
@@ -165,6 +169,10 @@ inline std::uint64_t _keyBound(TIndex const &index, std::uint64_t first, std::ui
 template <typename TIndex>
 inline void _keyChild(TIndex const &index, std::uint64_t first, std::uint64_t from, std::uint64_t last,
                       std::uint64_t depth, unsigned c, std::uint64_t &lo, std::uint64_t &hi) {
+    if (first == last) { // an empty root has no key to read the label from
+        lo = hi = first;
+        return;
+    }
     lo = _keyBound(index, first, from, last, depth, c + 1u);
     hi = _keyBound(index, first, lo, last, depth, c + 2u);
 }

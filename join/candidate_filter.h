@@ -245,7 +245,11 @@ inline void _filterNode(IndexJoin_<TText, TIndex, TWriter> &join, std::uint64_t 
     }
 
     CandidateBatch_<TText, TIndex, TWriter> batch(join);
+    // The entries of a node's occurrences lie anywhere: their records are fetched well ahead of use.
+    constexpr std::uint64_t AHEAD = 16;
     for (std::uint64_t t = 0; t < kept; ++t) {
+        if (t + AHEAD < kept)
+            __builtin_prefetch(&join.symbolBound.entry(gathered[t + AHEAD].entry));
         std::uint32_t const l = gathered[t].entry;
         SymbolBound::Entry const &entryL = join.symbolBound.entry(l);
         std::int32_t const lengthL = entryL.length;

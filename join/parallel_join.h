@@ -12,6 +12,7 @@
 #include "db_finder.h"
 #include "index_join.h"
 
+#include <kavel/basic/basic_exception.h>
 #include <kavel/basic/basic_tag.h>
 #include <kavel/find/find_backtracking.h>
 #include <kavel/find/find_edit.h>
@@ -28,34 +29,45 @@
 #include <utility>
 #include <vector>
 
-// A job as the split search leaves it: one node pair (the seed iterator already allowed down to the full
-// seed length) and, for edit distance, one column. Jobs are kept in this compact form because a finder's
-// stacks reserve room for 32 levels each, which for the many jobs of a byte database would take far more
-// memory than the indices; a thread turns each job it runs back into a one-level Bottom_ finder.
+// A job as the split search leaves it: one node pair (the seed node in the seed index of the job's level)
+// and, for edit distance, one column. Only the nodes are kept, not the iterators around them, which a
+// thread rebuilds over the join's indices when it runs the job: the split search of a byte database makes
+// hundreds of thousands of jobs, and first touching their memory had cost more than the search itself.
 template <typename TIndex>
 struct JobNodes_ {
-    kavel::TextIterator_<TIndex> text;
-    kavel::PatternIterator_<TIndex> seed;
+    kavel::NodeDesc<TIndex> text;
+    kavel::NodeDesc<TIndex> seed;
+    TIndex *seedIndex;
     unsigned char maxScore;
+
+    template <typename TFinder>
+    explicit JobNodes_(TFinder const &finder)
+        : text(kavel::_top(finder.textStack).node), seed(kavel::_top(finder.patternStack).node),
+          seedIndex(kavel::_top(finder.patternStack).index), maxScore(finder.maxScore) {}
 };
 
 template <typename TIndex>
 struct ExactSeedJob_ : JobNodes_<TIndex> {
     unsigned char errors;
+
+    explicit ExactSeedJob_(kavel::HammingFinder_<TIndex, kavel::Top_> const &split)
+        : JobNodes_<TIndex>(split), errors(kavel::_top(split.errors)) {}
 };
 
-// ERRORS is at most 32, so a column has at most 65 cells.
-constexpr unsigned MAX_COLUMN_CELLS_ = 2 * 32 + 1;
+// The split search stops at seed depth splitDepth (2), where a column has at most depth + 1 cells.
+constexpr unsigned JOB_COLUMN_CELLS_ = 8;
 
 template <typename TIndex>
 struct ApproximateSeedJob_ : JobNodes_<TIndex> {
     unsigned char cells;
-    std::array<unsigned char, MAX_COLUMN_CELLS_> column;
+    std::array<unsigned char, JOB_COLUMN_CELLS_> column;
 
     // The edit-distance split search hands its jobs over as one-level Bottom_ finders.
     explicit ApproximateSeedJob_(kavel::LevenshteinFinder_<TIndex, kavel::Bottom_> const &finder)
-        : JobNodes_<TIndex>{kavel::_top(finder.textStack), kavel::_top(finder.patternStack), finder.maxScore},
-          cells(static_cast<unsigned char>(length(finder.scores.concat))), column() {
+        : JobNodes_<TIndex>(finder), cells(static_cast<unsigned char>(length(finder.scores.concat))),
+          column() {
+        KAVEL_CHECK("join/parallel_join", cells <= JOB_COLUMN_CELLS_, "a job's column of %u cells",
+                    unsigned(cells));
         std::copy(begin(finder.scores.concat), end(finder.scores.concat), column.begin());
     }
 };
@@ -75,29 +87,33 @@ struct DbFinder<TText, TIndex, void, TWriter, kavel::Tag<kavel::Parallel_>>
 template <typename TText, typename TIndex, typename TWriter>
 inline void onFind(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<kavel::Parallel_>> &finder,
                    kavel::HammingFinder_<TIndex, kavel::Top_> const &split) {
-    ExactSeedJob_<TIndex> job{{kavel::_top(split.textStack), kavel::_top(split.patternStack), split.maxScore},
-                              kavel::_top(split.errors)};
-    job.seed.maxDepth = finder.queryIndex.seedLength;
-    appendValue(finder.extJobs, job);
+    appendValue(finder.extJobs, ExactSeedJob_<TIndex>(split));
 }
 
-template <typename TFinder, typename TIndex>
-inline void _loadNodes(TFinder &finder, JobNodes_<TIndex> const &job) {
-    appendValue(finder.textStack, job.text);
-    appendValue(finder.patternStack, job.seed);
+// The job's node pair as the bottom of the finder's stacks, its seed iterator allowed down to the full
+// seed length.
+template <typename TFinder, typename TDelegate, typename TIndex>
+inline void _loadNodes(TFinder &finder, TDelegate &join, JobNodes_<TIndex> const &job) {
+    appendValue(finder.textStack, kavel::TextIterator_<TIndex>(join.dbIndex.index));
+    kavel::_top(finder.textStack).node = job.text;
+    appendValue(finder.patternStack, kavel::PatternIterator_<TIndex>(*job.seedIndex));
+    kavel::_top(finder.patternStack).node = job.seed;
+    kavel::_top(finder.patternStack).maxDepth = join.queryIndex.seedLength;
     finder.maxScore = job.maxScore;
 }
 
-template <typename TIndex, typename TSpec>
-inline void _loadJob(kavel::HammingFinder_<TIndex, TSpec> &finder, ExactSeedJob_<TIndex> const &job) {
-    _loadNodes(finder, job);
+template <typename TIndex, typename TSpec, typename TDelegate>
+inline void _loadJob(kavel::HammingFinder_<TIndex, TSpec> &finder, TDelegate &join,
+                     ExactSeedJob_<TIndex> const &job) {
+    _loadNodes(finder, join, job);
     appendValue(finder.errors, job.errors);
 }
 
-template <typename TIndex>
-inline void _loadJob(kavel::LevenshteinFinder_<TIndex, kavel::Bottom_> &finder,
+template <typename TIndex, typename TDelegate>
+inline void _loadJob(kavel::LevenshteinFinder_<TIndex, kavel::Bottom_> &finder, TDelegate &join,
                      ApproximateSeedJob_<TIndex> const &job) {
-    _loadNodes(finder, job);
+    _loadNodes(finder, join, job);
+    kavel::_startSeedPath(finder);
     appendValue(finder.scores, kavel::infix(job.column, 0, job.cells));
 }
 
@@ -107,7 +123,7 @@ inline void _loadJob(kavel::LevenshteinFinder_<TIndex, kavel::Bottom_> &finder,
 template <typename TJobs>
 inline std::vector<std::uint32_t> _longestFirst(TJobs const &jobs) {
     auto const weight = [&jobs](std::uint32_t i) {
-        return std::make_pair(jobs[i].maxScore, kavel::_nodeEnd(jobs[i].seed) - jobs[i].seed.node.rangeBegin);
+        return std::make_pair(jobs[i].maxScore, jobs[i].seed.rangeEnd - jobs[i].seed.rangeBegin);
     };
     std::vector<std::uint32_t> order(length(jobs));
     std::iota(order.begin(), order.end(), 0u);
@@ -128,7 +144,7 @@ inline void _runJobs(TDelegate &delegate, TJobs const &jobs) {
         TFinder finder;
 #pragma omp for schedule(dynamic, 1) nowait
         for (int i = 0; i < count; ++i) {
-            _loadJob(finder, jobs[order[static_cast<std::size_t>(i)]]);
+            _loadJob(finder, delegate, jobs[order[static_cast<std::size_t>(i)]]);
             kavel::_find(finder, delegate, kavel::StageInitial_());
             _filterMergedReports(delegate);
             _emptySearch(finder);
@@ -152,7 +168,7 @@ inline void _splitExactJobs(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<ka
         kavel::String<ExactSeedJob_<TIndex>> const coarse = std::move(finder.extJobs);
         finder.extJobs = kavel::String<ExactSeedJob_<TIndex>>();
         for (ExactSeedJob_<TIndex> const &job : coarse) {
-            _loadJob(split, job);
+            _loadJob(split, finder, job);
             kavel::_top(split.patternStack).maxDepth = depth;
             kavel::_find(split, finder, kavel::StageInitial_());
             _emptySearch(split);

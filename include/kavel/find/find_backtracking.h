@@ -94,6 +94,13 @@ inline void _popIterators(TFinder &finder, TStage) {
     resize(finder.patternStack, length(finder.patternStack) - 1);
 }
 
+// Moves the seed side of level top to one of the listed seed children; a finder that keeps the seed's
+// symbols overloads it.
+template <typename TFinder, typename TPatternIterator>
+inline void _takeSeedChild(TFinder &finder, std::uint64_t top, TPatternIterator const &child) {
+    finder.patternStack[top] = child;
+}
+
 // The text symbols that a child pair may have and stay within the search's budget, as the stage's filter
 // (_childSymbols) tells them: some pair with any seed child, and when the filter says so, any symbol pairs
 // with the seed child of the same symbol.
@@ -189,7 +196,7 @@ inline void _findPairChildren(TFinder &finder, TDelegate &delegate, TStage stage
         for (std::uint64_t s = first; s < last; ++s) {
             if (!admitted.admits(text, ordValue(children[s].node.lastSymbol)))
                 continue;
-            finder.patternStack[top] = children[s];
+            _takeSeedChild(finder, top, children[s]);
             _updateScore(finder, stage);
             _find(finder, delegate, stage);
         }

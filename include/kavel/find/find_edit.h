@@ -25,6 +25,7 @@ struct Finder2<TIndex, TIndex, Backtracking<Tag<LevenshteinDistance_>, Tag<TSpec
     String<TextIterator_<TIndex>> textStack;
     String<PatternIterator_<TIndex>> patternStack;
     String<PatternIterator_<TIndex>> seedChildren; // of the levels being walked, for _findPairChildren
+    String<typename TIndex::TSymbol> seedPath;     // the seed top's label (find_score.h)
     // One column per level, all in one concatenation; the last string is the current column.
     StringSet<String<unsigned char>, Owner<ConcatDirect<>>> scores;
     unsigned char maxScore = 0;
@@ -46,6 +47,13 @@ inline bool _seedEnds(LevenshteinFinder_<TIndex, TSpec> const &finder) {
     return isRightTerminal(_top(finder.patternStack));
 }
 
+template <typename TIndex, typename TSpec, typename TPatternIterator>
+inline void _takeSeedChild(LevenshteinFinder_<TIndex, TSpec> &finder, std::uint64_t top,
+                           TPatternIterator const &child) {
+    finder.patternStack[top] = child;
+    _recordSeedSymbol(finder, child);
+}
+
 template <typename TFinder, typename TStage>
 inline void _ascend(TFinder &finder, TStage stage) {
     _popIterators(finder, stage);
@@ -65,11 +73,16 @@ inline void _findTextChildren(TFinder &finder, TDelegate &delegate, TStage stage
 // iterator limited by the full seed length. The split finder's own state is not touched.
 template <typename TIndex, typename TDelegate>
 inline void _appendApproximateJob(LevenshteinFinder_<TIndex, Top_> const &finder, TDelegate &delegate) {
-    LevenshteinFinder_<TIndex, Bottom_> job;
+    // One job finder per thread, refilled for each job: the split search of a byte database makes many.
+    static thread_local LevenshteinFinder_<TIndex, Bottom_> job;
+    clear(job.textStack);
+    clear(job.patternStack);
+    clear(job.scores);
     appendValue(job.textStack, _top(finder.textStack));
     appendValue(job.patternStack, _top(finder.patternStack));
     _top(job.patternStack).maxDepth = delegate.queryIndex.seedLength;
     appendValue(job.scores, _scoreColumn(finder.scores, length(finder.scores) - 1));
+    job.seedPath = finder.seedPath;
     job.maxScore = finder.maxScore;
     appendValue(delegate.apxJobs, job);
 }
@@ -169,9 +182,10 @@ inline void _find(LevenshteinFinder_<TIndex, TSpec> &finder, TDelegate &delegate
     // Every seed child gets the same column: the text has not moved.
     _top(finder.scores.concat) = static_cast<unsigned char>(lastCell + 1u);
     if (_goDownFirst(_top(finder.patternStack))) {
-        do
+        do {
+            _recordSeedSymbol(finder, _top(finder.patternStack));
             _find(finder, delegate, StageInitial_());
-        while (_goRightNext(_top(finder.patternStack)));
+        } while (_goRightNext(_top(finder.patternStack)));
     }
     _ascend(finder, StageInitial_());
 }

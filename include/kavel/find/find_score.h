@@ -12,6 +12,7 @@
 // of the finder's score set and the previous one the string before it; the stage has already appended
 // the current one, and the update rewrites every cell of it.
 
+#include <algorithm>
 #include <cstdint>
 #include <parallel/algorithm>
 
@@ -50,6 +51,41 @@ inline auto _seedSymbols(TPatternIterator const &it, std::int64_t first,
     // The seed's start is formed in 32 bits, like every position of a text with 32-bit limits.
     std::uint32_t const start = static_cast<std::uint32_t>(text.limits[_seqNo(entry)] + _seqOffset(entry));
     return begin(text.concat) + start + first;
+}
+
+// The seed path of an edit-distance finder holds the symbols of the seed top's label by depth: the score
+// updates read them there, where reading them from the seed index (its suffix array, the entry limits, the
+// text) would cost three dependent loads per node pair. A search or job starts it from the seed index at
+// its first seed node; every move of the seed side to a child records the child's symbol.
+template <typename TFinder>
+inline void _startSeedPath(TFinder &finder) {
+    auto const &seed = _top(finder.patternStack);
+    resize(finder.seedPath, seed.node.depth);
+    if (seed.node.depth != 0)
+        std::copy_n(_seedSymbols(seed, 0, seed.node.depth), seed.node.depth, begin(finder.seedPath));
+}
+
+template <typename TFinder, typename TPatternIterator>
+inline void _recordSeedSymbol(TFinder &finder, TPatternIterator const &seed) {
+    if (length(finder.seedPath) < seed.node.depth)
+        resize(finder.seedPath, seed.node.depth);
+    finder.seedPath[seed.node.depth - 1] = seed.node.lastSymbol;
+}
+
+// P[first, first + count) of the seed node on the finder's path; debug builds check that they lie inside
+// its label.
+template <typename TFinder, typename TPatternIterator>
+inline auto _pathSymbols(TFinder const &finder, [[maybe_unused]] TPatternIterator const &seed,
+                         std::int64_t first, [[maybe_unused]] std::uint64_t count) {
+#ifndef NDEBUG
+    KAVEL_CHECK("find/find_score",
+                first >= 0 && static_cast<std::uint64_t>(first) + count <= seed.node.depth &&
+                    seed.node.depth <= length(finder.seedPath),
+                "seed symbols from %lld, %llu of them, outside a seed node of depth %llu",
+                static_cast<long long>(first), static_cast<unsigned long long>(count),
+                static_cast<unsigned long long>(seed.node.depth));
+#endif
+    return begin(finder.seedPath) + first;
 }
 
 // StageUpper_: cur has L cells, prev L - 1; cell c compares with P[c - 1]. seed points to P[0], the symbol
@@ -114,7 +150,7 @@ inline void _updateColumnScore(LevenshteinFinder_<TIndex, TSpec> &finder, std::i
     std::uint64_t const columns = length(finder.scores);
     _updateVertexScore(_scoreColumn(finder.scores, columns - 1), _scoreColumn(finder.scores, columns - 2),
                        _top(finder.textStack).node.lastSymbol,
-                       _seedSymbols(_top(finder.patternStack), firstSeed, seedCount), stage);
+                       _pathSymbols(finder, _top(finder.patternStack), firstSeed, seedCount), stage);
 }
 
 template <typename TIndex, typename TSpec>
@@ -151,12 +187,16 @@ inline ChildSymbols_ _spentChildSymbols(LevenshteinFinder_<TIndex, TSpec> const 
                                         bool seedChildCell) {
     std::uint64_t const columns = length(finder.scores);
     unsigned const k = finder.maxScore;
-    if (_columnMinimum(finder, columns - 2) < k)
-        return ChildSymbols_::all();
+    // One set, built where the caller receives it: copying it out of a temporary right after setting
+    // its words one by one stalls on the stores.
+    ChildSymbols_ symbols = ChildSymbols_::none();
+    if (_columnMinimum(finder, columns - 2) < k) {
+        symbols = ChildSymbols_::all();
+        return symbols;
+    }
     unsigned char const *parent = &*begin(_scoreColumn(finder.scores, columns - 2));
     std::uint64_t const last = finder.scores.limits[columns - 1] - finder.scores.limits[columns - 2] - 1;
-    auto const *seed = _seedSymbols(seedNode, first, last);
-    ChildSymbols_ symbols = ChildSymbols_::none();
+    auto const *seed = _pathSymbols(finder, seedNode, first, last);
     for (std::uint64_t i = 0; i < last; ++i)
         if (parent[i] == k)
             symbols.add(ordValue(seed[i]));

@@ -5,6 +5,7 @@
 // time. SinglePass: a refill overwrites the block; the reader never goes back, closes or rewinds the stream.
 // Invariant: the bytes in [cursor, blockEnd) are read from the stream and not yet handed out.
 
+#include <algorithm>
 #include <cstdint>
 #include <ios>
 
@@ -91,16 +92,22 @@ constexpr int RECORD_READER_NO_LINE_END_ = 1024;
 template <typename TSpec, typename TStream>
 int readLine(String<char, TSpec> &line, RecordReader<TStream, SinglePass<>> &reader) {
     while (!atEnd(reader)) {
+        // The line's bytes in this block are appended at once: a database file is mostly long lines.
+        char *lineEnd = reader.cursor;
+        while (lineEnd != reader.blockEnd && *lineEnd != '\n' && *lineEnd != '\r')
+            ++lineEnd;
+        std::uint64_t const had = length(line);
+        resize(line, had + static_cast<std::uint64_t>(lineEnd - reader.cursor));
+        std::copy(reader.cursor, lineEnd, begin(line) + had);
+        reader.cursor = lineEnd;
+        if (lineEnd == reader.blockEnd)
+            continue; // atEnd refills
         char const current = value(reader);
         goNext(reader);
-        if (current == '\n' || current == '\r') {
-            // An LF right after a CR belongs to the same line end; any other byte starts the next line.
-            if (current == '\r' && reader.errorCode == 0 && reader.cursor != reader.blockEnd &&
-                value(reader) == '\n')
-                goNext(reader);
-            return reader.errorCode;
-        }
-        appendValue(line, current);
+        // An LF right after a CR belongs to the same line end; any other byte starts the next line.
+        if (current == '\r' && reader.errorCode == 0 && reader.cursor != reader.blockEnd && value(reader) == '\n')
+            goNext(reader);
+        return reader.errorCode;
     }
     return RECORD_READER_NO_LINE_END_;
 }

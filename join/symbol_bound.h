@@ -60,9 +60,23 @@ public:
         return n >= m ? onlyA <= k && onlyB + (n - m) <= k : onlyB <= k && onlyA + (m - n) <= k;
     }
 
-    // Set bits by summing in ever wider fields; without a population-count instruction in the target,
-    // the builtin is a library call that cost more than the rest of the bound.
+    // Set bits. x86-64's baseline has no population-count instruction, and there the builtin is a library
+    // call that cost more than the rest of the bound: the instruction is used where the processor has it.
     static std::int32_t count(std::uint64_t x) {
+#if defined(__x86_64__)
+        if (HAS_POPCOUNT_) {
+            std::uint64_t bits;
+            __asm__("popcntq %1, %0" : "=r"(bits) : "r"(x));
+            return static_cast<std::int32_t>(bits);
+        }
+        return countInFields(x);
+#else
+        return __builtin_popcountll(x);
+#endif
+    }
+
+    // Set bits, summed in ever wider fields.
+    static std::int32_t countInFields(std::uint64_t x) {
         x -= (x >> 1) & 0x5555555555555555ull;
         x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
         x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
@@ -70,6 +84,13 @@ public:
     }
 
 private:
+#if defined(__x86_64__)
+    static inline bool const HAS_POPCOUNT_ = [] {
+        __builtin_cpu_init(); // may run before the constructor that would do it
+        return __builtin_cpu_supports("popcnt") != 0;
+    }();
+#endif
+
     kavel::String<Entry> entries_;
 };
 

@@ -18,7 +18,8 @@
 // Sorts each bucket [dir[i - 1], dir[i]) with the comparator that starts behind the shared q symbols and
 // compares at most depth more, which yields the suffix-array order up to q + depth symbols. Buckets of
 // fewer than two positions are left alone; buckets are handed out one at a time, whatever their sizes.
-// When keys is given, the sorted slots' sort keys (the symbol keys of the window from q on) go there.
+// When keys is given, it holds every slot's sort key (the symbol key of the window from q on, as the bucket
+// pass left it), which the sort reads instead of the text and moves along with its slot.
 template <typename TSA, typename TSlot, typename TText>
 inline void _sortDbBuckets(TSA &sa, kavel::String<TSlot> const &dir, TText const &text, std::uint64_t q,
                            std::uint64_t depth, std::uint64_t *keys = nullptr) {

@@ -46,8 +46,7 @@ inline std::uint64_t _dbSortDepth(std::uint64_t q, kavel::Tag<kavel::Default_>) 
 // position), sorted depth symbols behind the first q; the suffix array and the directory are sized
 // exactly. With keys (the index joins), the directory is the index's own 32-bit one, which the trie walks
 // read, and the index also gets its symbol keys of the sorted levels behind the q (as many as a key
-// holds): the bucket sort hands over the keys it sorted by, and only the slots of single buckets are read
-// again.
+// holds), which the bucket pass rolls along the text and the bucket sort sorts by.
 template <typename TIndex, typename TText, typename TBuildSpec>
 inline void _buildSorted(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, TBuildSpec tag,
                          std::uint64_t depth, bool keys = false) {
@@ -61,18 +60,12 @@ inline void _buildSorted(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, TB
         _sortDbBuckets(sa, dbIndex.dir, db.text, q, depth);
         return;
     }
-    _bucketDbPositions(sa, index.dir, db.text, q, tag);
     index.dirDepth = q;
-    std::int64_t const slots = static_cast<std::int64_t>(length(sa));
-    resize(index.keys, length(sa), kavel::Exact());
     index.keyFrom = q;
     index.keySymbols = std::min<std::uint64_t>(depth, kavel::SymbolKeyWidth_<DbSymbol_<TText>>::SYMBOLS);
-    std::uint64_t *k = begin(index.keys);
-#pragma omp parallel for schedule(static)
-    for (std::int64_t j = 0; j < slots; ++j)
-        k[j] = kavel::NO_SYMBOL_KEY_;
-    _sortDbBuckets(sa, index.dir, db.text, q, depth, k);
-    kavel::_readSymbolKeys(index, true);
+    resize(index.keys, _countDbPositions(db.text, tag), kavel::Exact());
+    _bucketDbPositions(sa, index.dir, db.text, q, tag, begin(index.keys), index.keySymbols);
+    _sortDbBuckets(sa, index.dir, db.text, q, depth, begin(index.keys));
 }
 
 template <typename TIndex, typename TText, typename TBuildSpec>

@@ -7,6 +7,7 @@
 
 #include <kavel/basic/alphabet_dna5.h>
 #include <kavel/basic/basic_tag.h>
+#include <kavel/index/index_symbol_keys.h>
 #include <kavel/sequence/string_base.h>
 
 
@@ -57,23 +58,27 @@ inline std::uint64_t _countDbPositions(TText const &text, TBuildSpec tag) {
 }
 
 // Hands the indexed positions of the entries [firstEntry, lastEntry), in scan order (ascending entry,
-// then offset), to visit(pos, h, n) in batches of n, h[k] being the q-gram value of pos[k]'s first q
+// then offset), to visit(pos, h, keys, n) in batches of n, h[k] being the q-gram value of pos[k]'s first q
 // symbols: a batch lets the passes over the directory prefetch the slots they will touch. A suffix shorter
 // than q is valued as if padded with ordinal 0: it lands in the bucket whose suffixes it is a proper prefix
 // of (or which all follow it), where the bucket sort, comparing from offset q on, puts it first as the
-// shorter.
+// shorter. With keySymbols > 0, keys[k] is pos[k]'s symbol key of the keySymbols symbols behind the q (as
+// SymbolKeyReader_ reads it), rolled along the entry like the q-gram value; otherwise keys is not filled.
 template <typename TSAValue, typename TText, typename TBuildSpec, typename TVisit>
 inline void _scanDbPositions(TText const &text, unsigned q, TBuildSpec tag, std::uint64_t firstEntry,
-                             std::uint64_t lastEntry, TVisit &&visit) {
+                             std::uint64_t lastEntry, std::uint64_t keySymbols, TVisit &&visit) {
     using TValue = DbSymbol_<TText>;
+    using TKeyWidth = kavel::SymbolKeyWidth_<TValue>;
     constexpr std::size_t BATCH = 512;
     std::uint64_t const base = kavel::ValueSize<TValue>::VALUE;
     std::uint64_t topFactor = 1;
     for (unsigned k = 1; k < q; ++k)
         topFactor *= base;
+    std::uint64_t const keyMask = (std::uint64_t(1) << (TKeyWidth::BITS * keySymbols)) - 1;
 
     TSAValue pos[BATCH];
     std::uint64_t h[BATCH];
+    std::uint64_t keys[BATCH];
     std::size_t n = 0;
     TValue const *symbols = begin(text.concat);
     for (std::uint64_t i = firstEntry; i < lastEntry; ++i) {
@@ -82,34 +87,47 @@ inline void _scanDbPositions(TText const &text, unsigned q, TBuildSpec tag, std:
         auto ordAt = [&](std::uint64_t k) -> std::uint64_t {
             return k < entryLength ? kavel::ordValue(entry[k]) : 0;
         };
+        // A key marks a symbol as its ordinal + 1, and the end of the suffix as 0.
+        auto keyAt = [&](std::uint64_t k) -> std::uint64_t {
+            return k < entryLength ? kavel::ordValue(entry[k]) + 1u : 0u;
+        };
 
         std::uint64_t value = 0;
         for (unsigned k = 0; k < q; ++k)
             value = value * base + ordAt(k);
+        std::uint64_t key = 0;
+        for (std::uint64_t k = q; k < q + keySymbols; ++k)
+            key = key << TKeyWidth::BITS | keyAt(k);
         std::uint64_t const positions = _dbIndexPositions(entryLength, tag);
         for (std::uint64_t j = 0; j < positions; ++j) {
-            if (j > 0) // roll: symbol j - 1 leaves the window, symbol j - 1 + q enters
+            if (j > 0) { // roll: symbol j - 1 leaves the window, symbol j - 1 + q enters
                 value = (value - ordAt(j - 1) * topFactor) * base + ordAt(j - 1 + q);
+                if (keySymbols != 0)
+                    key = (key << TKeyWidth::BITS & keyMask) | keyAt(j - 1 + q + keySymbols);
+            }
             pos[n] = TSAValue(static_cast<unsigned>(i), static_cast<unsigned char>(j));
             h[n] = value;
+            keys[n] = key;
             if (++n == BATCH) {
-                visit(pos, h, n);
+                visit(pos, h, keys, n);
                 n = 0;
             }
         }
     }
-    visit(pos, h, n);
+    visit(pos, h, keys, n);
 }
 
 // Runs _scanDbPositions over all entries, runs of entries at a time on all threads.
 template <typename TSAValue, typename TText, typename TBuildSpec, typename TVisit>
-inline void _scanDbPositionsInParallel(TText const &text, unsigned q, TBuildSpec tag, TVisit const &visit) {
+inline void _scanDbPositionsInParallel(TText const &text, unsigned q, TBuildSpec tag,
+                                       std::uint64_t keySymbols, TVisit const &visit) {
     constexpr std::int64_t RUN = 4096; // entries
     std::int64_t const entries = static_cast<std::int64_t>(length(text));
 #pragma omp parallel for schedule(dynamic, 1)
     for (std::int64_t first = 0; first < entries; first += RUN)
         _scanDbPositions<TSAValue>(text, q, tag, static_cast<std::uint64_t>(first),
-                                   static_cast<std::uint64_t>(std::min(first + RUN, entries)), visit);
+                                   static_cast<std::uint64_t>(std::min(first + RUN, entries)), keySymbols,
+                                   visit);
 }
 
 // Replaces each of the n counts c[k] by the sum of those before it, in runs on all threads: each run's
@@ -143,10 +161,12 @@ inline void _shiftedPrefixSums(TCount *c, std::uint64_t n) {
 // orders them all but the suffixes that end alike before its bound, which share every trie node whatever
 // their order. Directory and array are far larger than the caches and
 // touched at random, so each pass prefetches the slots of the positions a little ahead. The directory's
-// slot numbers are 64-bit, or 32-bit for an index that holds fewer than 2^32 positions.
+// slot numbers are 64-bit, or 32-bit for an index that holds fewer than 2^32 positions. With keySymbols
+// > 0, keys (as long as sa) gets each slot's symbol key of that many symbols behind the q: the scan rolls
+// them along the text, where reading them later would visit the text at random.
 template <typename TSA, typename TSlot, typename TText, typename TBuildSpec>
 inline void _bucketDbPositions(TSA &sa, kavel::String<TSlot> &dir, TText const &text, unsigned q,
-                               TBuildSpec tag) {
+                               TBuildSpec tag, std::uint64_t *keys = nullptr, std::uint64_t keySymbols = 0) {
     using TSAValue = typename std::remove_reference<decltype(*begin(sa))>::type;
     constexpr std::size_t AHEAD = 32; // directory slots
     constexpr std::size_t NEAR = 8;   // array slots: their directory slot must have arrived
@@ -163,27 +183,38 @@ inline void _bucketDbPositions(TSA &sa, kavel::String<TSlot> &dir, TText const &
     for (std::int64_t k = 0; k < slots; ++k)
         d[k] = 0;
 
-    _scanDbPositionsInParallel<TSAValue>(text, q, tag,
-                                         [d](TSAValue const *, std::uint64_t const *h, std::size_t n) {
-                                             for (std::size_t k = 0; k < n; ++k) {
-                                                 if (k + AHEAD < n)
-                                                     __builtin_prefetch(d + h[k + AHEAD] + 1, 1);
-                                                 __atomic_fetch_add(d + h[k] + 1, TSlot(1), __ATOMIC_RELAXED);
-                                             }
-                                         });
-    // Shifted prefix sums: dir[h + 1] becomes the first slot of bucket h; the fill then moves it on to the
-    // start of bucket h + 1.
-    _shiftedPrefixSums(d + 1, buckets);
     _scanDbPositionsInParallel<TSAValue>(
-        text, q, tag, [d, s](TSAValue const *pos, std::uint64_t const *h, std::size_t n) {
+        text, q, tag, 0, [d](TSAValue const *, std::uint64_t const *h, std::uint64_t const *, std::size_t n) {
             for (std::size_t k = 0; k < n; ++k) {
                 if (k + AHEAD < n)
                     __builtin_prefetch(d + h[k + AHEAD] + 1, 1);
-                if (k + NEAR < n)
-                    __builtin_prefetch(s + d[h[k + NEAR] + 1], 1);
-                s[__atomic_fetch_add(d + h[k] + 1, TSlot(1), __ATOMIC_RELAXED)] = pos[k];
+                __atomic_fetch_add(d + h[k] + 1, TSlot(1), __ATOMIC_RELAXED);
             }
         });
+    // Shifted prefix sums: dir[h + 1] becomes the first slot of bucket h; the fill then moves it on to the
+    // start of bucket h + 1.
+    _shiftedPrefixSums(d + 1, buckets);
+    if (keys == nullptr)
+        keySymbols = 0;
+    _scanDbPositionsInParallel<TSAValue>(text, q, tag, keySymbols,
+                                         [d, s, keys, keySymbols](TSAValue const *pos, std::uint64_t const *h,
+                                                                  std::uint64_t const *key, std::size_t n) {
+                                             for (std::size_t k = 0; k < n; ++k) {
+                                                 if (k + AHEAD < n)
+                                                     __builtin_prefetch(d + h[k + AHEAD] + 1, 1);
+                                                 if (k + NEAR < n) {
+                                                     TSlot const near = d[h[k + NEAR] + 1];
+                                                     __builtin_prefetch(s + near, 1);
+                                                     if (keySymbols != 0)
+                                                         __builtin_prefetch(keys + near, 1);
+                                                 }
+                                                 TSlot const slot = __atomic_fetch_add(d + h[k] + 1, TSlot(1),
+                                                                                       __ATOMIC_RELAXED);
+                                                 s[slot] = pos[k];
+                                                 if (keySymbols != 0)
+                                                     keys[slot] = key[k];
+                                             }
+                                         });
 }
 
 #endif

@@ -34,7 +34,7 @@ public:
     using TWidth = kavel::SymbolKeyWidth_<DbSymbol_<TText>>;
 
     SuffixKey_(TText const &text, std::uint64_t from, std::uint64_t depth)
-        : to(from + std::min<std::uint64_t>(depth, TWidth::SYMBOLS)), reader(text, from, to),
+        : to(from + std::min<std::uint64_t>(depth, TWidth::SYMBOLS)), reader(text, from, to), view(text),
           whole(depth <= TWidth::SYMBOLS) {}
 
     // True when the key holds every symbol the comparator's bound reaches: equal keys and reaches then
@@ -48,6 +48,12 @@ public:
         return {key, static_cast<std::uint32_t>(std::min(suffixLength, to)), pos};
     }
 
+    // The same for a key read before.
+    template <typename TSAValue>
+    SuffixKeyed_<TSAValue> operator()(TSAValue const &pos, std::uint64_t key) const {
+        return {key, static_cast<std::uint32_t>(std::min<std::uint64_t>(view.length(pos), to)), pos};
+    }
+
     template <typename TSAValue>
     void prefetch(TSAValue const &pos) const {
         reader.prefetch(pos);
@@ -56,6 +62,7 @@ public:
 private:
     std::uint64_t to;
     kavel::SymbolKeyReader_<TText> reader;
+    kavel::SuffixText_<TText const> view;
     bool whole;
 };
 
@@ -105,12 +112,16 @@ inline void _sortKeyed(std::vector<SuffixKeyed_<TSAValue>> &keyed, SuffixKey_<TT
 }
 
 // Sorts [first, last) by less, the comparator whose first symbols keyOf caches; keyed is a buffer the
-// caller may reuse. The sorted keys go to keys when it is given.
+// caller may reuse. When keys is given, it holds the entries' keys, read before, and is sorted with them.
 template <typename TSAValue, typename TText, typename TLess>
 inline void _sortByKey(TSAValue *first, TSAValue *last, SuffixKey_<TText> const &keyOf, TLess const &less,
                        std::vector<SuffixKeyed_<TSAValue>> &keyed, std::uint64_t *keys = nullptr) {
     keyed.resize(static_cast<std::size_t>(last - first));
-    _readKeys(keyed.data(), first, last, keyOf);
+    if (keys)
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            keyed[i] = keyOf(first[i], keys[i]);
+    else
+        _readKeys(keyed.data(), first, last, keyOf);
     _sortKeyed(keyed, keyOf, less,
                [](auto begin, auto end, auto const &comp) { std::sort(begin, end, comp); });
     for (auto const &k : keyed) {

@@ -66,13 +66,9 @@ private:
     std::uint64_t to;
 };
 
-// A key no slot has: keys fill at most 63 bits.
-constexpr std::uint64_t NO_SYMBOL_KEY_ = ~std::uint64_t(0);
-
-// Reads the key of every slot of the index's window, or only of those still without one, in parallel
-// over the slots.
+// Reads the key of every slot of the index's window, in parallel over the slots.
 template <typename TText, typename TSpec>
-inline void _readSymbolKeys(Index<TText, IndexSa<TSpec>> &index, bool missingOnly) {
+inline void _readSymbolKeys(Index<TText, IndexSa<TSpec>> &index) {
     constexpr std::int64_t AHEAD = 16;
     auto const &sa = indexSA(index);
     std::int64_t const slots = static_cast<std::int64_t>(length(sa));
@@ -80,9 +76,7 @@ inline void _readSymbolKeys(Index<TText, IndexSa<TSpec>> &index, bool missingOnl
     std::uint64_t *keys = begin(index.keys);
 #pragma omp parallel for schedule(static, 1 << 14)
     for (std::int64_t j = 0; j < slots; ++j) {
-        if (missingOnly && keys[j] != NO_SYMBOL_KEY_)
-            continue;
-        if (!missingOnly && j + AHEAD < slots)
+        if (j + AHEAD < slots)
             reader.prefetch(sa[static_cast<std::uint64_t>(j + AHEAD)]);
         std::uint64_t suffixLength;
         keys[j] = reader.read(sa[static_cast<std::uint64_t>(j)], suffixLength);
@@ -96,7 +90,7 @@ inline void createSymbolKeys(Index<TText, IndexSa<TSpec>> &index, std::uint64_t 
     resize(index.keys, length(indexSA(index)), Exact());
     index.keyFrom = from;
     index.keySymbols = symbols;
-    _readSymbolKeys(index, false);
+    _readSymbolKeys(index);
 }
 
 // True when the index has keys for depth.

@@ -205,6 +205,11 @@ TEST(DbIndex, LongEntriesKeepTheOffsetsTheIndexCanName) {
     auto db = makeDb<GeoText>(sequences);
     expectBuilt<TConfig>(db, kavel::Tag<kavel::Default_>(), everyPosition(db));
     expectBuilt<TConfig>(db, kavel::Exact(), everyStart(db));
+    // The index joins' build rolls its symbol keys along the whole entry, past the offsets it names.
+    std::uint64_t const reach = 40;
+    expectBuiltBy<TConfig>(
+        db, [&](auto &dbIndex) { build(dbIndex, db, kavel::Tag<kavel::Default_>(), reach); },
+        everyPosition(db), reach + 1);
 }
 
 TEST(DbIndex, ThreadCountDoesNotChangeTheIndex) {

@@ -55,8 +55,9 @@ inline auto _seedSymbols(TPatternIterator const &it, std::int64_t first,
 
 // The seed path of an edit-distance finder holds the symbols of the seed top's label by depth: the score
 // updates read them there, where reading them from the seed index (its suffix array, the entry limits, the
-// text) would cost three dependent loads per node pair. A search or job starts it from the seed index at
-// its first seed node; every move of the seed side to a child records the child's symbol.
+// text) would cost three dependent loads per node pair. A search from the root starts with it empty, a job
+// deeper down fills it from the seed index (_startSeedPath); every move of the seed side to a child records
+// the child's symbol.
 template <typename TFinder>
 inline void _startSeedPath(TFinder &finder) {
     auto const &seed = _top(finder.patternStack);

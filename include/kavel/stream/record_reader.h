@@ -105,7 +105,8 @@ int readLine(String<char, TSpec> &line, RecordReader<TStream, SinglePass<>> &rea
         char const current = value(reader);
         goNext(reader);
         // An LF right after a CR belongs to the same line end; any other byte starts the next line.
-        if (current == '\r' && reader.errorCode == 0 && reader.cursor != reader.blockEnd && value(reader) == '\n')
+        if (current == '\r' && reader.errorCode == 0 && reader.cursor != reader.blockEnd &&
+            value(reader) == '\n')
             goNext(reader);
         return reader.errorCode;
     }

@@ -10,7 +10,6 @@
 #include <kavel/index/index_symbol_keys.h>
 #include <kavel/sequence/string_base.h>
 
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -87,23 +86,20 @@ inline void _scanDbPositions(TText const &text, unsigned q, TBuildSpec tag, std:
         auto ordAt = [&](std::uint64_t k) -> std::uint64_t {
             return k < entryLength ? kavel::ordValue(entry[k]) : 0;
         };
-        // A key marks a symbol as its ordinal + 1, and the end of the suffix as 0.
-        auto keyAt = [&](std::uint64_t k) -> std::uint64_t {
-            return k < entryLength ? kavel::ordValue(entry[k]) + 1u : 0u;
-        };
 
         std::uint64_t value = 0;
         for (unsigned k = 0; k < q; ++k)
             value = value * base + ordAt(k);
         std::uint64_t key = 0;
         for (std::uint64_t k = q; k < q + keySymbols; ++k)
-            key = key << TKeyWidth::BITS | keyAt(k);
+            key = key << TKeyWidth::BITS | kavel::_keyCode(entry, k, entryLength);
         std::uint64_t const positions = _dbIndexPositions(entryLength, tag);
         for (std::uint64_t j = 0; j < positions; ++j) {
             if (j > 0) { // roll: symbol j - 1 leaves the window, symbol j - 1 + q enters
                 value = (value - ordAt(j - 1) * topFactor) * base + ordAt(j - 1 + q);
                 if (keySymbols != 0)
-                    key = (key << TKeyWidth::BITS & keyMask) | keyAt(j - 1 + q + keySymbols);
+                    key = (key << TKeyWidth::BITS & keyMask) |
+                          kavel::_keyCode(entry, j - 1 + q + keySymbols, entryLength);
             }
             pos[n] = TSAValue(static_cast<unsigned>(i), static_cast<unsigned char>(j));
             h[n] = value;

@@ -31,6 +31,12 @@ struct SymbolKeyWidth_<Dna5> {
     static constexpr unsigned SYMBOLS = 21;
 };
 
+// Symbol k of a suffix of the given length as a key holds it.
+template <typename TValue>
+inline std::uint64_t _keyCode(TValue const *suffix, std::uint64_t k, std::uint64_t suffixLength) {
+    return k < suffixLength ? ordValue(suffix[k]) + 1u : 0u;
+}
+
 // Reads the keys of the window [from, to) of suffixes of a text (to - from at most SYMBOLS).
 template <typename TText>
 class SymbolKeyReader_ {
@@ -48,7 +54,7 @@ public:
         suffixLength = view.length(pos);
         std::uint64_t key = 0;
         for (std::uint64_t k = from; k < to; ++k)
-            key = key << TWidth::BITS | (k < suffixLength ? ordValue(suffix[k]) + 1u : 0u);
+            key = key << TWidth::BITS | _keyCode(suffix, k, suffixLength);
         return key;
     }
 

@@ -143,12 +143,47 @@ struct TextOccurrence_ {
     std::int32_t offset;
 };
 
+// Appends the seed occurrences that end at seedNode to seeds.
+template <typename TText, typename TIndex, typename TWriter, typename TSeedIterator>
+inline void _appendSeeds(kavel::String<SeedOccurrence_> &seeds,
+                         IndexJoin_<TText, TIndex, TWriter> const &join, TSeedIterator const &seedNode) {
+    for (auto const &seed : kavel::getEmptyEdges(seedNode)) {
+        std::uint32_t const m = static_cast<std::uint32_t>(kavel::_seqNo(seed));
+        SymbolBound::Entry const &entry = join.symbolBound.entry(m);
+        appendValue(seeds, SeedOccurrence_{m, static_cast<std::int32_t>(kavel::_seqOffset(seed)),
+                                           entry.length, entry.classCount, entry.classes});
+    }
+}
+
 // The seed occurrences of the reports of one thread whose text nodes are large, gathered by text node.
 class MergedReports_ {
 public:
     static constexpr std::uint64_t LARGE_NODE = 256; // slots
 
-    kavel::String<SeedOccurrence_> &seedsOf(std::uint64_t first, std::uint64_t last) {
+    // Appends the seed occurrences that end at seedNode to those of the text node [first, last).
+    template <typename TJoin, typename TSeedIterator>
+    void add(std::uint64_t first, std::uint64_t last, TJoin const &join, TSeedIterator const &seedNode) {
+        kavel::String<SeedOccurrence_> &seeds = _seedsOf(first, last);
+        std::uint64_t const had = length(seeds);
+        _appendSeeds(seeds, join, seedNode);
+        held_ += length(seeds) - had;
+    }
+
+    // The seed occurrences held, over all text nodes.
+    std::uint64_t held() const { return held_; }
+
+    // Calls filter(first, last, seeds) for each text node, then forgets them all.
+    template <typename TFilter>
+    void drain(TFilter &&filter) {
+        for (std::size_t i = 0; i < used_; ++i)
+            filter(nodes_[i].first, nodes_[i].last, nodes_[i].seeds);
+        used_ = 0;
+        held_ = 0;
+        byNode_.clear();
+    }
+
+private:
+    kavel::String<SeedOccurrence_> &_seedsOf(std::uint64_t first, std::uint64_t last) {
         auto const found = byNode_.emplace((first << 32) | last, used_);
         if (!found.second)
             return nodes_[found.first->second].seeds;
@@ -161,22 +196,13 @@ public:
         return node.seeds;
     }
 
-    // Calls filter(first, last, seeds) for each text node, then forgets them all.
-    template <typename TFilter>
-    void drain(TFilter &&filter) {
-        for (std::size_t i = 0; i < used_; ++i)
-            filter(nodes_[i].first, nodes_[i].last, nodes_[i].seeds);
-        used_ = 0;
-        byNode_.clear();
-    }
-
-private:
     struct Node {
         std::uint64_t first = 0, last = 0;
         kavel::String<SeedOccurrence_> seeds;
     };
     std::vector<Node> nodes_; // the first used_ are live; the others keep their buffers
     std::size_t used_ = 0;
+    std::uint64_t held_ = 0;
     std::unordered_map<std::uint64_t, std::size_t> byNode_; // slot range -> node
 };
 
@@ -282,22 +308,10 @@ inline void _filterNode(IndexJoin_<TText, TIndex, TWriter> &join, std::uint64_t 
     }
 }
 
-// Appends the seed occurrences that end at seedNode to seeds.
-template <typename TText, typename TIndex, typename TWriter, typename TSeedIterator>
-inline void _appendSeeds(kavel::String<SeedOccurrence_> &seeds,
-                         IndexJoin_<TText, TIndex, TWriter> const &join, TSeedIterator const &seedNode) {
-    for (auto const &seed : kavel::getEmptyEdges(seedNode)) {
-        std::uint32_t const m = static_cast<std::uint32_t>(kavel::_seqNo(seed));
-        SymbolBound::Entry const &entry = join.symbolBound.entry(m);
-        appendValue(seeds, SeedOccurrence_{m, static_cast<std::int32_t>(kavel::_seqOffset(seed)),
-                                           entry.length, entry.classCount, entry.classes});
-    }
-}
-
 // A report: the seed node's occurrences with the text node's. A text node of many slots met by an
 // approximate seed is a short label (a seed with errors reaches one symbol, or none) that many seed nodes
-// of the same job meet: its reports are merged and the node is read once, when the job ends
-// (_filterMergedReports).
+// of the same job, and of other jobs, meet: its reports are merged and the node is read once for many of
+// them (_filterMergedReports).
 template <bool MERGE, typename TText, typename TIndex, typename TWriter, typename TTextIterator,
           typename TSeedIterator>
 inline void _filterCandidates(IndexJoin_<TText, TIndex, TWriter> &join, TTextIterator const &textNode,
@@ -307,7 +321,7 @@ inline void _filterCandidates(IndexJoin_<TText, TIndex, TWriter> &join, TTextIte
     if (first == last)
         return;
     if (MERGE && last - first >= MergedReports_::LARGE_NODE) {
-        _appendSeeds(_mergedReports().seedsOf(first, last), join, seedNode);
+        _mergedReports().add(first, last, join, seedNode);
         return;
     }
     static thread_local kavel::String<SeedOccurrence_> seeds;
@@ -316,7 +330,8 @@ inline void _filterCandidates(IndexJoin_<TText, TIndex, TWriter> &join, TTextIte
     _filterNode(join, first, last, seeds);
 }
 
-// Filters the calling thread's merged reports; a job's runner calls it when the job ends.
+// Filters the calling thread's merged reports; the serial join calls it at its end, a thread of the
+// parallel join whenever they have grown large and when it has no more jobs.
 template <typename TText, typename TIndex, typename TWriter>
 inline void _filterMergedReports(IndexJoin_<TText, TIndex, TWriter> &join) {
     _mergedReports().drain(

@@ -132,8 +132,13 @@ inline std::vector<std::uint32_t> _longestFirst(TJobs const &jobs) {
     return order;
 }
 
-// Each job is searched to the end by one thread, handed out one at a time, its merged reports filtered
-// when it ends; every thread reuses one finder for all its jobs and writes what it still holds of
+// A thread's merged reports are filtered once they hold this many seed occurrences (1.5 MB): the large
+// text nodes recur in many jobs, and each filtering reads all of a node's slots, but reports held much
+// longer no longer fit the caches.
+constexpr std::uint64_t MERGED_SEEDS_ = std::uint64_t(1) << 16;
+
+// Each job is searched to the end by one thread, handed out one at a time; every thread reuses one finder
+// for all its jobs, and filters what it still holds of merged reports and writes what it still holds of
 // accepted pairs before the region ends.
 template <typename TFinder, typename TDelegate, typename TJobs>
 inline void _runJobs(TDelegate &delegate, TJobs const &jobs) {
@@ -146,9 +151,11 @@ inline void _runJobs(TDelegate &delegate, TJobs const &jobs) {
         for (int i = 0; i < count; ++i) {
             _loadJob(finder, delegate, jobs[order[static_cast<std::size_t>(i)]]);
             kavel::_find(finder, delegate, kavel::StageInitial_());
-            _filterMergedReports(delegate);
+            if (_mergedReports().held() >= MERGED_SEEDS_)
+                _filterMergedReports(delegate);
             _emptySearch(finder);
         }
+        _filterMergedReports(delegate);
         delegate.pending.flush();
     }
 }

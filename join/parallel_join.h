@@ -20,12 +20,12 @@
 #include <kavel/sequence/string_base.h>
 
 #include <omp.h>
+#include <parallel/algorithm>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <iostream>
-#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -118,17 +118,23 @@ inline void _loadJob(kavel::LevenshteinFinder_<TIndex, kavel::Bottom_> &finder, 
 }
 
 // Jobs in the order they are handed out: the likely longest first, so that no thread starts a long job
-// when the others are nearly done. A job's budget and the seeds below its seed node tell its length best;
-// the split search leaves the large budgets' jobs at the end of the list.
+// when the others are nearly done. A job's budget and the seeds below its seed node (counted up to 2^24 - 1)
+// tell its length best; the split search leaves the large budgets' jobs at the end of the list. Jobs of
+// equal weight keep their order. Each job's weight and number form one integer, sorted in a list of its
+// own: a sort that compared the jobs themselves would wait on memory at every comparison, and the serial
+// sort of a byte database's jobs had taken as long as its split search; it runs on all threads.
 template <typename TJobs>
 inline std::vector<std::uint32_t> _longestFirst(TJobs const &jobs) {
-    auto const weight = [&jobs](std::uint32_t i) {
-        return std::make_pair(jobs[i].maxScore, jobs[i].seed.rangeEnd - jobs[i].seed.rangeBegin);
-    };
-    std::vector<std::uint32_t> order(length(jobs));
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&weight](std::uint32_t x, std::uint32_t y) { return weight(x) > weight(y); });
+    constexpr std::uint64_t MOST_SEEDS = (std::uint64_t(1) << 24) - 1;
+    std::vector<std::uint64_t> keys(length(jobs));
+    for (std::uint32_t i = 0; i < keys.size(); ++i) {
+        std::uint64_t const seeds = std::min(jobs[i].seed.rangeEnd - jobs[i].seed.rangeBegin, MOST_SEEDS);
+        keys[i] = std::uint64_t(255 - jobs[i].maxScore) << 56 | (MOST_SEEDS - seeds) << 32 | i;
+    }
+    __gnu_parallel::sort(keys.begin(), keys.end());
+    std::vector<std::uint32_t> order(keys.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::uint32_t>(keys[i]);
     return order;
 }
 

@@ -10,6 +10,7 @@
 #include <kavel/sequence/string_set.h>
 #include <kavel/stream/record_reader.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 
 // Why a database could not be loaded: the line of the file (counted from 1; 0 where no line applies)
 // and what is wrong with it.
@@ -61,6 +63,20 @@ bool _appendEntry(Db<TText, TSpec> &db, kavel::String<char> const &name,
     return true;
 }
 
+// Room for the symbols and the names of a regular file, which hold fewer bytes than the file: growing
+// them by doubling instead copied them and took fresh memory, page by page, again and again.
+template <typename TText, typename TSpec>
+void _reserveForFile(Db<TText, TSpec> &db, kavel::String<char> &fileName) {
+    struct stat file {};
+    if (::stat(kavel::toCString(fileName), &file) != 0 || !S_ISREG(file.st_mode))
+        return;
+    std::uint64_t const bytes = static_cast<std::uint64_t>(file.st_size);
+    // A database holds fewer than 2^32 symbols.
+    kavel::reserve(db.text.concat, std::min<std::uint64_t>(bytes, std::numeric_limits<std::uint32_t>::max()),
+                   kavel::Exact());
+    kavel::reserve(db.ids.concat, bytes, kavel::Exact());
+}
+
 // False, with the reason in failure, when the file cannot be read whole. A file that cannot be read at
 // all (a directory) is no empty database, and a name holding CR or LF (a line without a comma runs on
 // into the next) would break the one-record-per-line result file, so both fail too. Every record holds
@@ -75,6 +91,7 @@ bool load(Db<TText, TSpec> &db, kavel::String<char> &fileName, LoadFailure &fail
     if (reader.errorCode != 0)
         return _loadFailed(failure, 0, _systemReason("cannot read"));
 
+    _reserveForFile(db, fileName);
     db.minLength = std::numeric_limits<std::uint32_t>::max();
     db.maxLength = 0;
     kavel::String<char> name;
@@ -83,16 +100,12 @@ bool load(Db<TText, TSpec> &db, kavel::String<char> &fileName, LoadFailure &fail
         std::uint64_t const line = std::uint64_t(entryCount(db)) + 1;
         clear(name);
         clear(sequence);
-        for (;;) {
-            if (reader.errorCode != 0)
-                return _loadFailed(failure, line, _systemReason("read error"));
-            if (kavel::atEnd(reader) || kavel::value(reader) == '\n' || kavel::value(reader) == '\r')
-                return _loadFailed(failure, line, "a line without a comma");
-            if (kavel::value(reader) == ',')
-                break;
-            appendValue(name, kavel::value(reader));
-            kavel::goNext(reader);
-        }
+        bool const stopped =
+            kavel::readUntil(name, reader, [](char c) { return c == ',' || c == '\n' || c == '\r'; });
+        if (reader.errorCode != 0)
+            return _loadFailed(failure, line, _systemReason("read error"));
+        if (!stopped || kavel::value(reader) != ',')
+            return _loadFailed(failure, line, "a line without a comma");
         kavel::goNext(reader);
         int const ended = kavel::readLine(sequence, reader);
         if (ended == kavel::RECORD_READER_NO_LINE_END_ && reader.errorCode == 0)

@@ -115,21 +115,25 @@ TEST(RecordReader, FullDefaultBlockEndingInLf) {
     EXPECT_EQ(kavel::length(line), 8191u);
 }
 
-// The loader reads a name byte by byte up to the comma, then the rest of the line.
-TEST(RecordReader, BytesThenLines) {
-    std::istringstream stream("first,ACGT\r\nsecond,GG");
+// The loader reads a name up to the comma, across blocks, then the rest of the line; a name that runs to
+// the end of the input keeps what was read.
+TEST(RecordReader, FieldsThenLines) {
+    std::istringstream stream("first,ACGT\r\nsecond,GG\nthird");
     RecordReader<std::istringstream, SinglePass<>> reader(stream, 4);
     std::vector<std::string> fields;
     while (!kavel::atEnd(reader)) {
-        std::string name;
-        for (; kavel::value(reader) != ','; kavel::goNext(reader))
-            name += kavel::value(reader);
+        kavel::String<char> name;
+        if (!kavel::readUntil(name, reader, [](char c) { return c == ','; })) {
+            fields.push_back(std::string(name.begin(), name.end()) + "|no comma");
+            break;
+        }
+        EXPECT_EQ(kavel::value(reader), ',');
         kavel::goNext(reader);
         kavel::String<char> rest;
         kavel::readLine(rest, reader);
-        fields.push_back(name + "|" + std::string(rest.begin(), rest.end()));
+        fields.push_back(std::string(name.begin(), name.end()) + "|" + std::string(rest.begin(), rest.end()));
     }
-    EXPECT_EQ(fields, (std::vector<std::string>{"first|ACGT", "second|GG"}));
+    EXPECT_EQ(fields, (std::vector<std::string>{"first|ACGT", "second|GG", "third|no comma"}));
     EXPECT_EQ(reader.errorCode, 0);
 }
 

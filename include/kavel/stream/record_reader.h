@@ -83,6 +83,25 @@ void goNext(RecordReader<TStream, SinglePass<>> &reader) {
         _refillBuffer(reader);
 }
 
+// Appends the bytes from the current one up to the first for which stop(byte) holds, which is not
+// consumed; true when that byte was reached, false when the input ended or failed before it (what was read
+// stays appended). A block's bytes are appended at once: a database file is mostly long runs.
+template <typename TSpec, typename TStream, typename TStop>
+bool readUntil(String<char, TSpec> &out, RecordReader<TStream, SinglePass<>> &reader, TStop &&stop) {
+    while (!atEnd(reader)) {
+        char *runEnd = reader.cursor;
+        while (runEnd != reader.blockEnd && !stop(*runEnd))
+            ++runEnd;
+        std::uint64_t const had = length(out);
+        resize(out, had + static_cast<std::uint64_t>(runEnd - reader.cursor));
+        std::copy(reader.cursor, runEnd, begin(out) + had);
+        reader.cursor = runEnd;
+        if (runEnd != reader.blockEnd)
+            return true;
+    }
+    return false;
+}
+
 constexpr int RECORD_READER_NO_LINE_END_ = 1024;
 
 // Appends one line to line and consumes its end: LF, CR, or CR LF; the line end is not appended.
@@ -91,26 +110,14 @@ constexpr int RECORD_READER_NO_LINE_END_ = 1024;
 // that failed without reaching the end.
 template <typename TSpec, typename TStream>
 int readLine(String<char, TSpec> &line, RecordReader<TStream, SinglePass<>> &reader) {
-    while (!atEnd(reader)) {
-        // The line's bytes in this block are appended at once: a database file is mostly long lines.
-        char *lineEnd = reader.cursor;
-        while (lineEnd != reader.blockEnd && *lineEnd != '\n' && *lineEnd != '\r')
-            ++lineEnd;
-        std::uint64_t const had = length(line);
-        resize(line, had + static_cast<std::uint64_t>(lineEnd - reader.cursor));
-        std::copy(reader.cursor, lineEnd, begin(line) + had);
-        reader.cursor = lineEnd;
-        if (lineEnd == reader.blockEnd)
-            continue; // atEnd refills
-        char const current = value(reader);
+    if (!readUntil(line, reader, [](char c) { return c == '\n' || c == '\r'; }))
+        return RECORD_READER_NO_LINE_END_;
+    char const current = value(reader);
+    goNext(reader);
+    // An LF right after a CR belongs to the same line end; any other byte starts the next line.
+    if (current == '\r' && reader.errorCode == 0 && reader.cursor != reader.blockEnd && value(reader) == '\n')
         goNext(reader);
-        // An LF right after a CR belongs to the same line end; any other byte starts the next line.
-        if (current == '\r' && reader.errorCode == 0 && reader.cursor != reader.blockEnd &&
-            value(reader) == '\n')
-            goNext(reader);
-        return reader.errorCode;
-    }
-    return RECORD_READER_NO_LINE_END_;
+    return reader.errorCode;
 }
 
 } // namespace kavel

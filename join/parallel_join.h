@@ -90,6 +90,35 @@ inline void onFind(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<kavel::Para
     appendValue(finder.extJobs, ExactSeedJob_<TIndex>(split));
 }
 
+// The delegate of the split search of one job's part of the seed trie: it keeps the jobs handed on, apart
+// from those of other parts, so that parts can be split on different threads.
+template <typename TIndex, typename TQueryIndex>
+struct SplitPart_ {
+    TQueryIndex const &queryIndex;
+    kavel::String<ExactSeedJob_<TIndex>> extJobs;
+    kavel::String<ApproximateSeedJob_<TIndex>> apxJobs;
+
+    explicit SplitPart_(TQueryIndex const &queryIndex_) : queryIndex(queryIndex_) {}
+};
+
+template <typename TIndex, typename TQueryIndex>
+inline void onFind(SplitPart_<TIndex, TQueryIndex> &part,
+                   kavel::HammingFinder_<TIndex, kavel::Top_> const &split) {
+    appendValue(part.extJobs, ExactSeedJob_<TIndex>(split));
+}
+
+template <typename TIndex, typename TQueryIndex>
+inline kavel::String<ExactSeedJob_<TIndex>> &_jobsOf(SplitPart_<TIndex, TQueryIndex> &part,
+                                                     ExactSeedJob_<TIndex> const *) {
+    return part.extJobs;
+}
+
+template <typename TIndex, typename TQueryIndex>
+inline kavel::String<ApproximateSeedJob_<TIndex>> &_jobsOf(SplitPart_<TIndex, TQueryIndex> &part,
+                                                           ApproximateSeedJob_<TIndex> const *) {
+    return part.apxJobs;
+}
+
 // The job's node pair as the bottom of the finder's stacks, its seed iterator allowed down to the full
 // seed length.
 template <typename TFinder, typename TDelegate, typename TIndex>
@@ -109,8 +138,8 @@ inline void _loadJob(kavel::HammingFinder_<TIndex, TSpec> &finder, TDelegate &jo
     appendValue(finder.errors, job.errors);
 }
 
-template <typename TIndex, typename TDelegate>
-inline void _loadJob(kavel::LevenshteinFinder_<TIndex, kavel::Bottom_> &finder, TDelegate &join,
+template <typename TIndex, typename TSpec, typename TDelegate>
+inline void _loadJob(kavel::LevenshteinFinder_<TIndex, TSpec> &finder, TDelegate &join,
                      ApproximateSeedJob_<TIndex> const &job) {
     _loadNodes(finder, join, job);
     kavel::_startSeedPath(finder);
@@ -166,32 +195,68 @@ inline void _runJobs(TDelegate &delegate, TJobs const &jobs) {
     }
 }
 
+// Replaces each job by the jobs that its split search, run with the seed iterator cut at depth, hands on:
+// exactly the node pairs at that depth below which the job would have searched, in the order the split
+// search of the whole trie would have handed them on. The jobs are split on all threads.
+template <typename TSplitFinder, typename TJob, typename TText, typename TIndex, typename TWriter>
+inline void _deepenJobs(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<kavel::Parallel_>> &finder,
+                        kavel::String<TJob> &jobs, std::uint64_t depth) {
+    using TPart = SplitPart_<TIndex, decltype(finder.queryIndex)>;
+    kavel::String<TJob> const coarse = std::move(jobs);
+    jobs = kavel::String<TJob>();
+    std::vector<TPart> parts(length(coarse), TPart(finder.queryIndex));
+    std::int64_t const count = static_cast<std::int64_t>(length(coarse));
+#pragma omp parallel
+    {
+        TSplitFinder split;
+#pragma omp for schedule(dynamic, 1)
+        for (std::int64_t i = 0; i < count; ++i) {
+            _loadJob(split, finder, coarse[static_cast<std::uint64_t>(i)]);
+            kavel::_top(split.patternStack).maxDepth = depth;
+            kavel::_find(split, parts[static_cast<std::size_t>(i)], kavel::StageInitial_());
+            _emptySearch(split);
+        }
+    }
+    std::uint64_t total = 0;
+    for (TPart &part : parts)
+        total += length(_jobsOf(part, static_cast<TJob const *>(nullptr)));
+    reserve(jobs, total, kavel::Exact());
+    for (TPart &part : parts)
+        for (TJob const &job : _jobsOf(part, static_cast<TJob const *>(nullptr)))
+            appendValue(jobs, job);
+}
+
+// The split search: the whole seed tries of all levels are searched down to seed depth 1 only, on the
+// calling thread; the node pairs there are then searched down to splitDepth on all threads. A byte
+// database's edit-distance level has hundreds of thousands of node pairs at depth 2, and one thread
+// searching for all of them had kept the others waiting.
+template <typename TText, typename TIndex, typename TWriter>
+inline void _splitSearch(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<kavel::Parallel_>> &finder) {
+    std::uint64_t const splitDepth = std::min(finder.queryIndex.seedLength, finder.splitDepth);
+    std::uint64_t depth = std::min<std::uint64_t>(splitDepth, 1);
+    _searchLevels<kavel::Top_>(finder, depth);
+    while (depth < splitDepth) {
+        ++depth;
+        _deepenJobs<kavel::HammingFinder_<TIndex, kavel::Top_>>(finder, finder.extJobs, depth);
+        _deepenJobs<kavel::LevenshteinFinder_<TIndex, kavel::Top_>>(finder, finder.apxJobs, depth);
+    }
+}
+
 // Exact-seed jobs are few where the alphabet is small (at most 25 for Dna5 at split depth 2) and of very
 // unequal size, so threads would wait on the longest. Before they run, the jobs are split again, one seed
-// level deeper at a time, until every thread has many: each job's split search hands on exactly the node
-// pairs below which the job would have searched, as jobs of their own.
+// level deeper at a time, until every thread has many.
 template <typename TText, typename TIndex, typename TWriter>
 inline void _splitExactJobs(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<kavel::Parallel_>> &finder,
                             unsigned threads) {
     constexpr std::uint64_t JOBS_PER_THREAD = 32;
     std::uint64_t depth = std::min(finder.queryIndex.seedLength, finder.splitDepth);
-    kavel::HammingFinder_<TIndex, kavel::Top_> split;
-    while (length(finder.extJobs) < JOBS_PER_THREAD * threads && depth < finder.queryIndex.seedLength) {
-        ++depth;
-        kavel::String<ExactSeedJob_<TIndex>> const coarse = std::move(finder.extJobs);
-        finder.extJobs = kavel::String<ExactSeedJob_<TIndex>>();
-        for (ExactSeedJob_<TIndex> const &job : coarse) {
-            _loadJob(split, finder, job);
-            kavel::_top(split.patternStack).maxDepth = depth;
-            kavel::_find(split, finder, kavel::StageInitial_());
-            _emptySearch(split);
-        }
-    }
+    while (length(finder.extJobs) < JOBS_PER_THREAD * threads && depth < finder.queryIndex.seedLength)
+        _deepenJobs<kavel::HammingFinder_<TIndex, kavel::Top_>>(finder, finder.extJobs, ++depth);
 }
 
 template <typename TText, typename TIndex, typename TWriter>
 inline void execute(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<kavel::Parallel_>> &finder) {
-    _searchLevels<kavel::Top_>(finder, std::min(finder.queryIndex.seedLength, finder.splitDepth));
+    _splitSearch(finder);
     std::cout << "Ext jobs count:\t\t\t\t" << static_cast<std::uint32_t>(length(finder.extJobs)) << std::endl;
     std::cout << "Apx jobs count:\t\t\t\t" << static_cast<std::uint32_t>(length(finder.apxJobs)) << std::endl;
     unsigned const threads = static_cast<unsigned>(omp_get_max_threads());

@@ -75,13 +75,6 @@ inline void _putRecord(kavel::Stream<kavel::FileStream<kavel::File<kavel::Async<
     kavel::writeValue(stream, '\n');
 }
 
-// One record, never split by another thread's.
-inline void _writeRecord(kavel::Stream<kavel::FileStream<kavel::File<kavel::Async<>>, char>> &stream,
-                         NameInfix_ const &first, NameInfix_ const &second) {
-#pragma omp critical(_morvelatch_writeRecord)
-    _putRecord(stream, first, second);
-}
-
 // Accepted pairs (i, j), each in both orders, written in one pass through the critical section: a
 // thread that has gathered many pairs takes the lock once instead of twice a pair.
 template <typename TText, typename TDbSpec, typename TPair>
@@ -113,8 +106,10 @@ template <typename TText, typename TDbSpec>
 bool close(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> &writer) {
     std::uint32_t const n = entryCount(*writer.text);
     auto const &ids = writer.text->ids;
+    // One pass through the critical section for all of them: no join thread writes any more.
+#pragma omp critical(_morvelatch_writeRecord)
     for (std::uint32_t b = 0; b < n; ++b)
-        _writeRecord(writer.stream, ids[b], ids[b]);
+        _putRecord(writer.stream, ids[b], ids[b]);
     writer.results.fetch_add(n, std::memory_order_relaxed);
     if (kavel::close(writer.stream) == 0) {
         writer.target.error = writer.stream.error != 0 ? writer.stream.error : errno;

@@ -3,8 +3,8 @@
 
 // Banded bit-parallel edit distance (Myers' bit vectors in Hyyroe's banded form) over whole entries:
 // a window of 64 pattern rows slides down one row per text column until the pattern is used up,
-// then stays in place for the remaining columns. Symbols are ordinals: 0-4 for Dna5, the unsigned
-// byte for byte strings.
+// then stays in place for the remaining columns; a pattern of at most 64 symbols fits one word whole and
+// needs no band. Symbols are ordinals: 0-4 for Dna5, the unsigned byte for byte strings.
 
 #include <cstdint>
 
@@ -27,6 +27,8 @@ struct MaskTable_ {
         std::uint64_t step[SIZE];
         std::uint64_t clock;
     };
+
+    static constexpr unsigned SYMBOLS = SIZE;
 
     Table &table;
     std::uint64_t const base;
@@ -59,12 +61,50 @@ struct MaskTable_ {
 using Dna5MaskTable_ = MaskTable_<5>;
 using ByteMaskTable_ = MaskTable_<256>;
 
+// Edit distance of text t (length n) and a pattern p of at most 64 symbols (length m >= 1) when it is
+// at most k, otherwise k + 1: Myers' bit vectors over the whole pattern, one word, with the match masks
+// set for the pattern's symbols and cleared again after. Short entries are most of a byte database, and
+// this costs half as much per column as the band's masks.
+template <unsigned SIZE>
+inline unsigned _shortEditDistance(unsigned char const *t, std::uint64_t n, unsigned char const *p,
+                                   std::uint64_t m, unsigned k) {
+    static thread_local std::uint64_t peq[SIZE] = {};
+    for (std::uint64_t i = 0; i < m; ++i)
+        peq[p[i]] |= std::uint64_t(1) << i;
+    std::uint64_t const last = std::uint64_t(1) << (m - 1);
+    std::uint64_t vp = ~std::uint64_t(0);
+    std::uint64_t vn = 0;
+    std::uint64_t score = m;
+    std::uint64_t x = 0;
+    for (; x < n; ++x) {
+        std::uint64_t const eq = peq[t[x]];
+        std::uint64_t const xv = eq | vn;
+        std::uint64_t const d0 = (((eq & vp) + vp) ^ vp) | eq;
+        std::uint64_t hp = vn | ~(d0 | vp);
+        std::uint64_t hn = vp & d0;
+        score += (hp & last) != 0;
+        score -= (hn & last) != 0;
+        // The remaining columns lower the last row by one each at most.
+        if (score > k + (n - 1 - x))
+            break;
+        hp = (hp << 1) | 1; // row 0 grows by one a column
+        hn <<= 1;
+        vp = hn | ~(xv | hp);
+        vn = hp & xv;
+    }
+    for (std::uint64_t i = 0; i < m; ++i)
+        peq[p[i]] = 0;
+    return x < n || score > k ? k + 1 : static_cast<unsigned>(score);
+}
+
 // Edit distance of text t (length n) and pattern p (length m) when it is at most k, otherwise a
 // value greater than k (k + 1 when the diagonal phase gives up). Needs k >= 1 and |n - m| <= k.
 // Scores are 64-bit, so no entry length a database can hold overflows them.
 template <typename TMaskTable>
 inline unsigned _bandedEditDistance(unsigned char const *t, std::uint64_t n, unsigned char const *p,
                                     std::uint64_t m, unsigned k) {
+    if (m >= 1 && m <= 64)
+        return _shortEditDistance<TMaskTable::SYMBOLS>(t, n, p, m, k);
     TMaskTable masks(m);
     std::uint64_t const h = (k + m - n) / 2; // rows of the band above the main diagonal
     std::uint64_t const c = h < m ? h : m;   // pattern rows preloaded before the first column

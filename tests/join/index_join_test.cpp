@@ -162,18 +162,7 @@ TEST_P(ShortNearCopies, EqualsBruteForce) {
         SCOPED_TRACE(testing::Message() << "symbols " << symbols);
         std::shuffle(pool.begin(), pool.end(), rng);
         auto symbol = [&] { return pool[support::below(rng, symbols)]; };
-        std::vector<support::DbEntry> entries;
-        while (entries.size() < 300) {
-            std::string base;
-            for (std::size_t n = support::below(rng, 13); n > 0; --n)
-                base += symbol();
-            for (std::size_t copies = 1 + support::below(rng, 6); copies > 0; --copies) {
-                std::string const copy = support::mutate(rng, base, support::below(rng, k + 2), symbol);
-                if (copy.size() <= 12)
-                    entries.push_back({"e" + std::to_string(entries.size()), copy});
-            }
-        }
-        expectOracle(entries);
+        expectOracle(support::nearCopies(rng, symbol, 300, 12, k + 1));
     }
 }
 

@@ -116,6 +116,25 @@ private:
     Alphabet alphabet_;
 };
 
+// Clusters of near-copies of short random bases, at least `entries` entries named e0, e1, ...: each copy
+// has up to maxEdits edits from its cluster's base and at most maxLength symbols from `symbol()`.
+template <typename TSymbol>
+std::vector<DbEntry> nearCopies(std::mt19937_64 &rng, TSymbol symbol, std::size_t entries,
+                                std::size_t maxLength, unsigned maxEdits) {
+    std::vector<DbEntry> made;
+    while (made.size() < entries) {
+        std::string base;
+        for (std::size_t n = below(rng, maxLength + 1); n > 0; --n)
+            base += symbol();
+        for (std::size_t copies = 1 + below(rng, 6); copies > 0; --copies) {
+            std::string const copy = mutate(rng, base, below(rng, maxEdits + 1), symbol);
+            if (copy.size() <= maxLength)
+                made.push_back({"e" + std::to_string(made.size()), copy});
+        }
+    }
+    return made;
+}
+
 // The database file: one "name,sequence" line per entry, each ended by `lineEnd`.
 inline std::string databaseText(std::vector<DbEntry> const &entries, std::string const &lineEnd = "\n") {
     std::string text;

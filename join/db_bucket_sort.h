@@ -2,7 +2,7 @@
 #define JOIN_DB_BUCKET_SORT_H
 
 // Sorting the q-gram buckets of a database index behind the q symbols each bucket shares, in parallel,
-// one bucket at a time per thread.
+// each bucket by one thread.
 
 #include "db_buckets.h"
 #include "suffix_key_sort.h"
@@ -17,7 +17,8 @@
 
 // Sorts each bucket [dir[i - 1], dir[i]) with the comparator that starts behind the shared q symbols and
 // compares at most depth more, which yields the suffix-array order up to q + depth symbols. Buckets of
-// fewer than two positions are left alone; buckets are handed out one at a time, whatever their sizes.
+// fewer than two positions are left alone; buckets are handed out 16 at a time, whatever their sizes: a
+// bucket takes about a microsecond, and threads taking one at a time had met on the loop's counter.
 // When keys is given, it holds every slot's sort key (the symbol key of the window from q on, as the bucket
 // pass left it), which the sort reads instead of the text and moves along with its slot.
 template <typename TSA, typename TSlot, typename TText>
@@ -34,7 +35,7 @@ inline void _sortDbBuckets(TSA &sa, kavel::String<TSlot> const &dir, TText const
 #pragma omp parallel
     {
         std::vector<SuffixKeyed_<TSAValue>> keyed; // this thread's, reused for every bucket
-#pragma omp for schedule(dynamic, 1) nowait
+#pragma omp for schedule(dynamic, 16) nowait
         for (int j = 0; j < n; ++j)
             _sortByKey(s + d[b[j] - 1], s + d[b[j]], keyOf, less, keyed, keys ? keys + d[b[j] - 1] : nullptr);
     }

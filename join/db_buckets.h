@@ -16,7 +16,7 @@
 // are scanned on all threads.
 template <typename TSlot>
 inline kavel::String<std::uint32_t> _bucketsOfTwoOrMore(kavel::String<TSlot> const &dir) {
-    constexpr std::int64_t RUN = 1 << 20; // directory entries
+    constexpr std::int64_t RUN = 1 << 16; // directory entries
     TSlot const *d = begin(dir);
     std::int64_t const entries = static_cast<std::int64_t>(length(dir));
     std::int64_t const runs = entries <= 1 ? 0 : (entries - 2) / RUN + 1;

@@ -113,11 +113,12 @@ inline void _scanDbPositions(TText const &text, unsigned q, TBuildSpec tag, std:
     visit(pos, h, keys, n);
 }
 
-// Runs _scanDbPositions over all entries, runs of entries at a time on all threads.
+// Runs _scanDbPositions over all entries, runs of entries at a time on all threads; runs are short, so
+// that the last ones keep every thread busy (100,000 reads make 391).
 template <typename TSAValue, typename TText, typename TBuildSpec, typename TVisit>
 inline void _scanDbPositionsInParallel(TText const &text, unsigned q, TBuildSpec tag,
                                        std::uint64_t keySymbols, TVisit const &visit) {
-    constexpr std::int64_t RUN = 4096; // entries
+    constexpr std::int64_t RUN = 256; // entries
     std::int64_t const entries = static_cast<std::int64_t>(length(text));
 #pragma omp parallel for schedule(dynamic, 1)
     for (std::int64_t first = 0; first < entries; first += RUN)
@@ -130,7 +131,7 @@ inline void _scanDbPositionsInParallel(TText const &text, unsigned q, TBuildSpec
 // total first, then each run from the totals of the runs before it.
 template <typename TCount>
 inline void _shiftedPrefixSums(TCount *c, std::uint64_t n) {
-    constexpr std::int64_t RUN = 1 << 20;
+    constexpr std::int64_t RUN = 1 << 16;
     std::int64_t const runs = static_cast<std::int64_t>((n + RUN - 1) / RUN);
     std::vector<TCount> totals(static_cast<std::size_t>(runs) + 1, 0);
     auto const runEnd = [n](std::int64_t r) {
@@ -153,9 +154,8 @@ inline void _shiftedPrefixSums(TCount *c, std::uint64_t n) {
 // Counting sort of the indexed positions into sa (sized here, exactly) and dir (base^q + 1 entries,
 // dir[k] the first slot of bucket k, the last entry the total). Both passes run on all threads over
 // runs of entries and update the directory atomically: it has millions of slots, so threads seldom meet
-// on one. Within a bucket the positions stand in the order the threads placed them; the bucket sort
-// orders them all but the suffixes that end alike before its bound, which share every trie node whatever
-// their order. Directory and array are far larger than the caches and
+// on one. Within a bucket the positions stand in the order the threads placed them, which the bucket sort
+// then replaces by one that does not depend on it. Directory and array are far larger than the caches and
 // touched at random, so each pass prefetches the slots of the positions a little ahead. The directory's
 // slot numbers are 64-bit, or 32-bit for an index that holds fewer than 2^32 positions. With keySymbols
 // > 0, keys (as long as sa) gets each slot's symbol key of that many symbols behind the q: the scan rolls

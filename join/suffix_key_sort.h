@@ -92,7 +92,9 @@ inline void _readKeys(SuffixKeyed_<TSAValue> *keyed, TSAValue const *first, TSAV
 }
 
 // Sorts keyed by key and reach and, among equal ones, by less, or by the tie-break alone where the key
-// covers the comparator's bound; sort is std::sort or a parallel sort.
+// covers the comparator's bound; sort is std::sort or a parallel sort. Entries that less holds equivalent
+// are ordered by the tie-break too: the order then does not depend on where they stood, which the bucket
+// pass leaves to the threads.
 template <typename TSAValue, typename TText, typename TLess, typename TSort>
 inline void _sortKeyed(std::vector<SuffixKeyed_<TSAValue>> &keyed, SuffixKey_<TText> const &keyOf,
                        TLess const &less, TSort &&sort) {
@@ -107,7 +109,10 @@ inline void _sortKeyed(std::vector<SuffixKeyed_<TSAValue>> &keyed, SuffixKey_<TT
         sort(keyed.begin(), keyed.end(), [&less](TKeyed const &a, TKeyed const &b) {
             if (a.key != b.key)
                 return a.key < b.key;
-            return a.reach != b.reach ? a.reach < b.reach : less(a.pos, b.pos);
+            if (a.reach != b.reach)
+                return a.reach < b.reach;
+            int const order = less.compare(a.pos, b.pos);
+            return order != 0 ? order < 0 : _tieLess(a.pos, b.pos);
         });
 }
 

@@ -18,17 +18,20 @@ public:
     QGramLessOffset_(TText &text, std::uint64_t depth_, std::uint64_t offset_)
         : view(text), depth(depth_), offset(offset_) {}
 
-    bool operator()(TSAValue const &a, TSAValue const &b) const {
+    bool operator()(TSAValue const &a, TSAValue const &b) const { return compare(a, b) < 0; }
+
+    // The same order, three-way: negative when a comes first, positive when b does, 0 when they are
+    // equivalent (the same suffix, or equal suffixes that both end before the bound).
+    int compare(TSAValue const &a, TSAValue const &b) const {
         std::uint64_t const ia = _seqNo(a);
         std::uint64_t const ib = _seqNo(b);
         if (ia == ib && _seqOffset(a) == _seqOffset(b))
-            return false;
+            return 0;
 
         std::uint64_t const la = view.length(a);
         std::uint64_t const lb = view.length(b);
-        bool const aShorter = la < lb; // with equal lengths the shorter one is b
         std::uint64_t const bound = offset + depth;
-        std::uint64_t end = aShorter ? la : lb;
+        std::uint64_t end = la < lb ? la : lb;
         if (end < offset)
             end = offset;
         if (end > bound)
@@ -40,14 +43,14 @@ public:
             unsigned const ca = ordValue(sa[k]);
             unsigned const cb = ordValue(sb[k]);
             if (ca != cb)
-                return ca < cb;
+                return ca < cb ? -1 : 1;
         }
 
-        if (end < bound)
-            return aShorter;
+        if (end < bound) // the shorter first
+            return la < lb ? -1 : la > lb ? 1 : 0;
         if (ia != ib)
-            return ia < ib;
-        return la > lb;
+            return ia < ib ? -1 : 1;
+        return la > lb ? -1 : 1;
     }
 
 private:

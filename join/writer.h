@@ -14,9 +14,12 @@
 #include <kavel/sequence/string_base.h>
 #include <kavel/stream/file_stream.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <string>
 #include <utility>
 
 struct Join_ {};
@@ -33,6 +36,7 @@ struct Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> {
     kavel::Stream<kavel::FileStream<kavel::File<kavel::Async<>>, char>> stream;
     std::atomic<std::uint64_t> results{0}; // records written, self pairs included
     ResultFile target;
+    std::mutex lock; // held by the thread whose records go into the stream
 
     explicit Writer(TDb &db) : text(&db), query(&db) {}
     Writer(Writer const &) = delete;
@@ -54,7 +58,7 @@ bool open(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> &wri
     return openResult(writer.stream, writer.target, kavel::toCString(fileName));
 }
 
-// Called inside the critical section after records were written: ends the run when the stream could not
+// Called under the writer's lock after records were written: ends the run when the stream could not
 // write them.
 template <typename TWriter>
 void _checkDelivered(TWriter &writer) {
@@ -66,30 +70,51 @@ void _checkDelivered(TWriter &writer) {
     ::_exit(1); // other threads are still joining: no destructor may run under them
 }
 
-// One record; the caller holds the critical section.
-inline void _putRecord(kavel::Stream<kavel::FileStream<kavel::File<kavel::Async<>>, char>> &stream,
-                       NameInfix_ const &first, NameInfix_ const &second) {
-    kavel::write(stream, first.begin(), length(first));
-    kavel::writeValue(stream, ':');
-    kavel::write(stream, second.begin(), length(second));
-    kavel::writeValue(stream, '\n');
+// One record, appended to text.
+inline void _formatRecord(std::string &text, NameInfix_ const &first, NameInfix_ const &second) {
+    text.append(first.begin(), length(first));
+    text += ':';
+    text.append(second.begin(), length(second));
+    text += '\n';
 }
 
-// Accepted pairs (i, j), each in both orders, written in one pass through the critical section: a
-// thread that has gathered many pairs takes the lock once instead of twice a pair.
+// Appends the records of accepted pairs (i, j), each in both orders, to text, and counts them. Records
+// are formatted outside the writer's lock: with many threads finding many pairs, the lock had been held
+// while the names were looked up and copied.
+template <typename TText, typename TDbSpec, typename TPair>
+void _formatPairs(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> &writer,
+                  TPair const *pairs, std::size_t count, std::string &text) {
+    auto const &ids = writer.text->ids;
+    for (std::size_t p = 0; p < count; ++p) {
+        _formatRecord(text, ids[pairs[p].first], ids[pairs[p].second]);
+        _formatRecord(text, ids[pairs[p].second], ids[pairs[p].first]);
+    }
+    writer.results.fetch_add(2 * count, std::memory_order_relaxed);
+}
+
+// Writes formatted records under the writer's lock and empties text. Without wait, nothing is written
+// while another thread holds the lock: false then, and text is left as it was. The stream's write may wait
+// for the file, and threads that queued behind it had lost a tenth of the join.
+template <typename TWriter>
+bool _writeText(TWriter &writer, std::string &text, bool wait) {
+    std::unique_lock<std::mutex> held(writer.lock, std::defer_lock);
+    if (wait)
+        held.lock();
+    else if (!held.try_lock())
+        return false;
+    kavel::write(writer.stream, text.data(), text.size());
+    _checkDelivered(writer);
+    text.clear();
+    return true;
+}
+
+// Accepted pairs (i, j), each in both orders, written at once.
 template <typename TText, typename TDbSpec, typename TPair>
 void _writePairs(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> &writer,
                  TPair const *pairs, std::size_t count) {
-    writer.results.fetch_add(2 * count, std::memory_order_relaxed);
-    auto const &ids = writer.text->ids;
-#pragma omp critical(_morvelatch_writeRecord)
-    {
-        for (std::size_t p = 0; p < count; ++p) {
-            _putRecord(writer.stream, ids[pairs[p].first], ids[pairs[p].second]);
-            _putRecord(writer.stream, ids[pairs[p].second], ids[pairs[p].first]);
-        }
-        _checkDelivered(writer);
-    }
+    thread_local std::string text; // each thread's, grown once and reused
+    _formatPairs(writer, pairs, count, text);
+    _writeText(writer, text, true);
 }
 
 // An accepted pair, in both orders, both records in one pass through the critical section.
@@ -104,12 +129,17 @@ void _write(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> &w
 // with target.error set and nothing left under the result name, when the records did not all reach it.
 template <typename TText, typename TDbSpec>
 bool close(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> &writer) {
+    constexpr std::uint32_t BLOCK = 4096; // entries formatted at a time
     std::uint32_t const n = entryCount(*writer.text);
     auto const &ids = writer.text->ids;
-    // One pass through the critical section for all of them: no join thread writes any more.
-#pragma omp critical(_morvelatch_writeRecord)
-    for (std::uint32_t b = 0; b < n; ++b)
-        _putRecord(writer.stream, ids[b], ids[b]);
+    std::string text;
+    // No join thread writes any more: the lock is not needed.
+    for (std::uint32_t first = 0; first < n; first += BLOCK) {
+        text.clear();
+        for (std::uint32_t b = first; b < std::min(n, first + BLOCK); ++b)
+            _formatRecord(text, ids[b], ids[b]);
+        kavel::write(writer.stream, text.data(), text.size());
+    }
     writer.results.fetch_add(n, std::memory_order_relaxed);
     if (kavel::close(writer.stream) == 0) {
         writer.target.error = writer.stream.error != 0 ? writer.stream.error : errno;

@@ -1,3 +1,4 @@
+#include "pending_pairs.h"
 #include "writer.h"
 
 #include "system/temp_dir.h"
@@ -6,6 +7,7 @@
 
 #include <omp.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -63,6 +65,39 @@ TEST(Writer, ConcurrentRecordsStayWhole) {
         ASSERT_NE(colon, std::string::npos) << line;
         EXPECT_TRUE(names.count(line.substr(0, colon)) && names.count(line.substr(colon + 1))) << line;
     }
+}
+
+// Batches from many threads, each thread's kept while another writes: every pair arrives once, in both
+// orders.
+TEST(Writer, PendingPairsFromManyThreadsAllArrive) {
+    WriterFixture f({"alpha", "beta", "gamma-gamma-gamma", "d"});
+    PendingPairs<decltype(f.writer)> pending;
+    int const threads = 4;
+    pending.start(f.writer, threads);
+    int const pairs = 300000;
+#pragma omp parallel num_threads(threads)
+    {
+#pragma omp for schedule(dynamic, 64)
+        for (int p = 0; p < pairs; ++p)
+            pending.add(static_cast<std::uint32_t>(p % 4), static_cast<std::uint32_t>((p / 4) % 3));
+        pending.flush();
+    }
+    EXPECT_TRUE(close(f.writer));
+    std::string const contents = f.contents();
+    std::map<std::string, int> lines;
+    for (std::size_t start = 0, end; (end = contents.find('\n', start)) != std::string::npos; start = end + 1)
+        ++lines[contents.substr(start, end - start)];
+    std::map<std::string, int> expected;
+    char const *names[] = {"alpha", "beta", "gamma-gamma-gamma", "d"};
+    for (int p = 0; p < pairs; ++p) {
+        std::string const a = names[p % 4], b = names[(p / 4) % 3];
+        ++expected[a + ":" + b];
+        ++expected[b + ":" + a];
+    }
+    for (char const *name : names)
+        ++expected[std::string(name) + ":" + name];
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(f.writer.results, 2u * pairs + 4);
 }
 
 TEST(Writer, UnopenableFileFails) {

@@ -82,10 +82,11 @@ inline std::uint64_t _dbSortDepth(std::uint64_t q, std::uint64_t reach) {
     return std::min(std::max(reach, q) + 1, DB_INDEX_DEPTH_) - q;
 }
 
+// The index joins' index: the suffixes a seed can match, sorted as deep as reach needs.
 template <typename TIndex, typename TText>
-inline void build(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, kavel::Tag<kavel::Default_> tag,
+inline void build(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, IndexedSuffixes_ suffixes,
                   std::uint64_t reach) {
-    _buildSorted(dbIndex, db, tag, _dbSortDepth(DbGramLength_<DbSymbol_<TText>>::VALUE, reach), true);
+    _buildSorted(dbIndex, db, suffixes, _dbSortDepth(DbGramLength_<DbSymbol_<TText>>::VALUE, reach), true);
 }
 
 #endif

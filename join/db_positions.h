@@ -44,8 +44,21 @@ inline std::uint64_t _dbIndexPositions(std::uint64_t, kavel::Exact) {
     return 1;
 }
 
+// The index joins' positions when no seed matches fewer than `shortest` symbols: only those whose suffix
+// is at least that long (and the empty suffix of an empty entry when shortest is 0).
+struct IndexedSuffixes_ {
+    std::uint64_t shortest = 0;
+};
+
+inline std::uint64_t _dbIndexPositions(std::uint64_t entryLength, IndexedSuffixes_ suffixes) {
+    std::uint64_t const shortest = std::max<std::uint64_t>(suffixes.shortest, 1);
+    if (entryLength < shortest)
+        return entryLength == 0 && suffixes.shortest == 0 ? 1 : 0;
+    return std::min(entryLength - shortest + 1, DB_INDEX_MAX_OFFSETS_);
+}
+
 inline std::uint64_t _dbIndexPositions(std::uint64_t entryLength, kavel::Tag<kavel::Default_>) {
-    return std::max<std::uint64_t>(std::min(entryLength, DB_INDEX_MAX_OFFSETS_), 1);
+    return _dbIndexPositions(entryLength, IndexedSuffixes_{});
 }
 
 template <typename TText, typename TBuildSpec>

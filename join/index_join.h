@@ -49,17 +49,25 @@ struct IndexJoin_ {
     IndexJoin_(TDb &db, TWriter &runWriter) : text(&db), writer(&runWriter), verifier(db) {}
 };
 
-// Builds the database index over every position, with its bucket directory in the index: the trie walks
+// Builds the database index over the positions where seeds may occur, with its bucket directory in the
+// index: the trie walks
 // of the first q levels, which every job repeats from the root, find a child's ends there instead of
 // searching the array; deeper, in the symbol keys, or the common-prefix lengths where those are built.
 template <typename TText, typename TIndex, typename TWriter>
 inline void _indexDatabase(IndexJoin_<TText, TIndex, TWriter> &join, Db<TText, void> &db,
                            Options const &options) {
     join.minSeedLength = options.minSeedLength;
+    std::uint64_t const seedLength = planSeedLength(db.avgLength, options.errors, options.minSeedLength);
     // The text side walks at most as deep as a seed plus its errors, and a seed has at most K errors.
-    std::uint64_t const reach =
-        planSeedLength(db.avgLength, options.errors, options.minSeedLength) + std::uint64_t(options.errors);
-    build(join.dbIndex, db, kavel::Tag<kavel::Default_>(), reach);
+    std::uint64_t const reach = seedLength + options.errors;
+    // When every entry holds K + 1 seeds, every seed is exact and no seed occurrence lies in a suffix
+    // shorter than a seed: the index leaves those out (on reads, a third of the positions). A seed with
+    // errors may match fewer symbols, and the split search counts the nodes that short suffixes alone
+    // make as jobs: with such seeds, every suffix is indexed.
+    IndexedSuffixes_ suffixes;
+    if (db.minLength >= (std::uint64_t(options.errors) + 1) * seedLength)
+        suffixes.shortest = seedLength;
+    build(join.dbIndex, db, suffixes, reach);
     // Below a directory as deep as Dna5's the children are small and their ends take few probes, while
     // the common-prefix lengths of redundant reads are long to compute: on 100,000 reads they cost more
     // indexing time than they saved in the join.

@@ -141,14 +141,19 @@ void expectBuilt(Db<typename TConfig::TText, void> &db, TSpec tag, std::vector<P
 }
 
 // The index joins: every position an 8-bit offset can name, also the last q - 1 of each entry and every
-// position of entries shorter than q; an empty entry by its empty suffix.
+// position of entries shorter than q; an empty entry by its empty suffix. With shortest > 0, only the
+// positions whose suffix holds at least that many symbols.
 template <typename TText>
-std::vector<Position> everyPosition(Db<TText, void> const &db) {
+std::vector<Position> everyPosition(Db<TText, void> const &db, std::uint64_t shortest = 0) {
     std::vector<Position> out;
-    for (std::uint32_t i = 0; i < entryCount(db); ++i)
-        for (std::uint64_t j = 0;
-             j < std::max<std::uint64_t>(std::min<std::uint64_t>(entryLength(db, i), 256), 1); ++j)
-            out.emplace_back(i, j);
+    for (std::uint32_t i = 0; i < entryCount(db); ++i) {
+        std::uint64_t const n = entryLength(db, i);
+        if (n == 0 && shortest == 0)
+            out.emplace_back(i, 0);
+        for (std::uint64_t j = 0; j < std::min<std::uint64_t>(n, 256); ++j)
+            if (n - j >= shortest)
+                out.emplace_back(i, j);
+    }
     return out;
 }
 
@@ -176,16 +181,19 @@ TYPED_TEST(DbIndexTest, RandomDatabases) {
 
 // The index joins' index, sorted only as deep as their walks reach and one symbol more: from reaches
 // shorter than q (which still order the suffixes shorter than q shortest first) to reaches the sort keys
-// cannot hold at once.
+// cannot hold at once; over every suffix, or only those at least as long as the shortest seed match
+// (shorter than q, equal to it, longer, and longer than some entries).
 TYPED_TEST(DbIndexTest, OrderedAsDeepAsTheWalksReach) {
     std::mt19937_64 rng(5);
-    for (std::uint64_t reach : {std::uint64_t(2), std::uint64_t(TypeParam::Q),
-                                std::uint64_t(TypeParam::Q + 5), std::uint64_t(3 * TypeParam::Q)}) {
-        SCOPED_TRACE(testing::Message() << "reach " << reach);
-        auto db = makeDb<typename TypeParam::TText>(randomSequences<TypeParam>(rng, 150, 3 * TypeParam::Q));
+    std::uint64_t const q = TypeParam::Q;
+    std::pair<std::uint64_t, std::uint64_t> const cases[] = {
+        {2, 0}, {q, 0}, {q + 5, 0}, {3 * q, 0}, {q + 5, 1}, {2, q - 1}, {q, q}, {q + 5, 2 * q}};
+    for (auto const &[reach, shortest] : cases) {
+        SCOPED_TRACE(testing::Message() << "reach " << reach << ", shortest " << shortest);
+        auto db = makeDb<typename TypeParam::TText>(randomSequences<TypeParam>(rng, 150, 3 * q));
         expectBuiltBy<TypeParam>(
-            db, [&](auto &dbIndex) { build(dbIndex, db, kavel::Tag<kavel::Default_>(), reach); },
-            everyPosition(db), std::max<std::size_t>(reach, TypeParam::Q) + 1);
+            db, [&](auto &dbIndex) { build(dbIndex, db, IndexedSuffixes_{shortest}, reach); },
+            everyPosition(db, shortest), std::max<std::size_t>(reach, q) + 1);
     }
 }
 
@@ -208,8 +216,12 @@ TEST(DbIndex, LongEntriesKeepTheOffsetsTheIndexCanName) {
     // The index joins' build rolls its symbol keys along the whole entry, past the offsets it names.
     std::uint64_t const reach = 40;
     expectBuiltBy<TConfig>(
-        db, [&](auto &dbIndex) { build(dbIndex, db, kavel::Tag<kavel::Default_>(), reach); },
-        everyPosition(db), reach + 1);
+        db, [&](auto &dbIndex) { build(dbIndex, db, IndexedSuffixes_{}, reach); }, everyPosition(db),
+        reach + 1);
+    // Offsets the index cannot name stay out whatever their suffix lengths.
+    expectBuiltBy<TConfig>(
+        db, [&](auto &dbIndex) { build(dbIndex, db, IndexedSuffixes_{300}, reach); }, everyPosition(db, 300),
+        reach + 1);
 }
 
 TEST(DbIndex, ThreadCountDoesNotChangeTheIndex) {

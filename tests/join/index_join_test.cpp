@@ -111,6 +111,34 @@ TEST_P(IndexJoin, EqualsBruteForceWhenNoEntryHasQSymbols) {
     expectOracle(support::RandomDatabase(rng, alphabet).make({50, alphabet == Alphabet::Dna ? 9u : 2u, 2}));
 }
 
+// Every entry long enough for K + 1 seeds, so that every seed is exact and the index leaves out the
+// suffixes shorter than a seed: clusters of near-copies, edited anywhere, their ends too.
+TEST_P(IndexJoin, EqualsBruteForceWhenEverySeedIsExact) {
+    std::mt19937_64 rng(6000 + 10 * k + (alphabet == Alphabet::Geo));
+    support::RandomDatabase random(rng, alphabet);
+    std::vector<support::DbEntry> entries;
+    for (int cluster = 0; cluster < 12; ++cluster) {
+        std::string const base = random.randomSequence(40);
+        for (int copy = 0; copy < 5; ++copy)
+            entries.push_back({"e" + std::to_string(entries.size()),
+                               random.mutate(base, static_cast<unsigned>(support::below(rng, k + 2)))});
+    }
+    // The entries too short for K + 1 seeds of the planned length leave, until every entry holds them.
+    for (bool dropped = true; dropped;) {
+        std::size_t total = 0;
+        for (auto const &entry : entries)
+            total += entry.sequence.size();
+        std::size_t const seedLength = std::max<std::size_t>(total / entries.size() / (k + 1), 1);
+        auto const shorter = [&](support::DbEntry const &entry) {
+            return entry.sequence.size() < (k + 1) * seedLength;
+        };
+        dropped = std::any_of(entries.begin(), entries.end(), shorter);
+        entries.erase(std::remove_if(entries.begin(), entries.end(), shorter), entries.end());
+    }
+    ASSERT_GE(entries.size(), 20u);
+    expectOracle(entries);
+}
+
 // One seed level only: the exact seeds alone (every entry has more seeds than K), or, with the seed
 // length raised to the entry length, whole-entry seeds with budget K alone; the other job list is empty.
 TEST(IndexJoinJobs, OneLevelLeavesTheOtherJobListEmpty) {

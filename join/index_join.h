@@ -50,9 +50,9 @@ struct IndexJoin_ {
 };
 
 // Builds the database index over the positions where seeds may occur, with its bucket directory in the
-// index: the trie walks
-// of the first q levels, which every job repeats from the root, find a child's ends there instead of
-// searching the array; deeper, in the symbol keys, or the common-prefix lengths where those are built.
+// index: the trie walks of the first q levels, which every job repeats from the root, find a child's ends
+// there instead of searching the array; deeper, in the symbol keys, or the common-prefix lengths where
+// those are built.
 template <typename TText, typename TIndex, typename TWriter>
 inline void _indexDatabase(IndexJoin_<TText, TIndex, TWriter> &join, Db<TText, void> &db,
                            Options const &options) {

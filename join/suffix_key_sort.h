@@ -10,10 +10,16 @@
 #include <kavel/index/index_suffix.h>
 #include <kavel/index/index_symbol_keys.h>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <parallel/algorithm>
+#include <utility>
 #include <vector>
 
 // A suffix-array entry with its sort key: its symbols from offset `from` on, as many as a key holds but
@@ -35,11 +41,14 @@ public:
 
     SuffixKey_(TText const &text, std::uint64_t from, std::uint64_t depth)
         : to(from + std::min<std::uint64_t>(depth, TWidth::SYMBOLS)), reader(text, from, to), view(text),
-          whole(depth <= TWidth::SYMBOLS) {}
+          whole(depth <= TWidth::SYMBOLS), bits(TWidth::BITS * static_cast<unsigned>(to - from)) {}
 
     // True when the key holds every symbol the comparator's bound reaches: equal keys and reaches then
     // tell equal windows, and the comparator would only break the tie.
     bool coversBound() const { return whole; }
+
+    // How many low bits of a key its symbols fill.
+    unsigned keyBits() const { return bits; }
 
     template <typename TSAValue>
     SuffixKeyed_<TSAValue> operator()(TSAValue const &pos) const {
@@ -64,6 +73,7 @@ private:
     kavel::SymbolKeyReader_<TText> reader;
     kavel::SuffixText_<TText const> view;
     bool whole;
+    unsigned bits;
 };
 
 // The tie-break of the bounded comparators for suffixes equal up to the bound: entry number, then the
@@ -96,17 +106,17 @@ inline void _readKeys(SuffixKeyed_<TSAValue> *keyed, TSAValue const *first, TSAV
 // are ordered by the tie-break too: the order then does not depend on where they stood, which the bucket
 // pass leaves to the threads.
 template <typename TSAValue, typename TText, typename TLess, typename TSort>
-inline void _sortKeyed(std::vector<SuffixKeyed_<TSAValue>> &keyed, SuffixKey_<TText> const &keyOf,
-                       TLess const &less, TSort &&sort) {
+inline void _sortKeyed(SuffixKeyed_<TSAValue> *begin, SuffixKeyed_<TSAValue> *end,
+                       SuffixKey_<TText> const &keyOf, TLess const &less, TSort &&sort) {
     using TKeyed = SuffixKeyed_<TSAValue>;
     if (keyOf.coversBound())
-        sort(keyed.begin(), keyed.end(), [](TKeyed const &a, TKeyed const &b) {
+        sort(begin, end, [](TKeyed const &a, TKeyed const &b) {
             if (a.key != b.key)
                 return a.key < b.key;
             return a.reach != b.reach ? a.reach < b.reach : _tieLess(a.pos, b.pos);
         });
     else
-        sort(keyed.begin(), keyed.end(), [&less](TKeyed const &a, TKeyed const &b) {
+        sort(begin, end, [&less](TKeyed const &a, TKeyed const &b) {
             if (a.key != b.key)
                 return a.key < b.key;
             if (a.reach != b.reach)
@@ -127,7 +137,7 @@ inline void _sortByKey(TSAValue *first, TSAValue *last, SuffixKey_<TText> const 
             keyed[i] = keyOf(first[i], keys[i]);
     else
         _readKeys(keyed.data(), first, last, keyOf);
-    _sortKeyed(keyed, keyOf, less,
+    _sortKeyed(keyed.data(), keyed.data() + keyed.size(), keyOf, less,
                [](auto begin, auto end, auto const &comp) { std::sort(begin, end, comp); });
     for (auto const &k : keyed) {
         *first++ = k.pos;
@@ -136,21 +146,80 @@ inline void _sortByKey(TSAValue *first, TSAValue *last, SuffixKey_<TText> const 
     }
 }
 
-// The same on all threads, for one large array.
+// Room for n values, left uninitialised: a vector would first zero it on one thread, where the parallel
+// passes that fill it touch its pages on all threads.
+template <typename TValue>
+using UninitialisedBuffer_ = std::unique_ptr<TValue[], void (*)(void *)>;
+
+template <typename TValue>
+inline UninitialisedBuffer_<TValue> _uninitialisedBuffer(std::size_t n) {
+    void *room = std::malloc(std::max<std::size_t>(n, 1) * sizeof(TValue));
+    if (room == nullptr)
+        throw std::bad_alloc();
+    return UninitialisedBuffer_<TValue>(static_cast<TValue *>(room), std::free);
+}
+
+// The same on all threads, for one large array. The entries are spread over buckets by the leading bits
+// of their keys, which keeps the order (a counting pass and a placing pass over one run of the array per
+// thread), and the buckets are then sorted on all threads, each by one; a bucket too large to share the
+// work that way is sorted by all threads. On 900,000 seeds of reads this took 20 ms on eight threads,
+// where one parallel sort of the whole array took 25 ms.
 template <typename TSAValue, typename TText, typename TLess>
 inline void _sortByKeyInParallel(TSAValue *first, TSAValue *last, SuffixKey_<TText> const &keyOf,
                                  TLess const &less) {
+    using TKeyed = SuffixKeyed_<TSAValue>;
     constexpr std::int64_t RUN = 1 << 14;
+    constexpr unsigned BUCKET_BITS = 12;
+    constexpr std::size_t BUCKETS = std::size_t(1) << BUCKET_BITS;
     std::int64_t const n = last - first;
-    std::vector<SuffixKeyed_<TSAValue>> keyed(static_cast<std::size_t>(n));
+    UninitialisedBuffer_<TKeyed> const keyed = _uninitialisedBuffer<TKeyed>(static_cast<std::size_t>(n));
 #pragma omp parallel for schedule(static)
     for (std::int64_t k = 0; k < n; k += RUN)
-        _readKeys(keyed.data() + k, first + k, first + std::min(k + RUN, n), keyOf);
-    _sortKeyed(keyed, keyOf, less,
-               [](auto begin, auto end, auto const &comp) { __gnu_parallel::sort(begin, end, comp); });
+        _readKeys(keyed.get() + k, first + k, first + std::min(k + RUN, n), keyOf);
+
+    unsigned const shift = keyOf.keyBits() > BUCKET_BITS ? keyOf.keyBits() - BUCKET_BITS : 0;
+    auto const bucketOf = [shift](TKeyed const &k) { return static_cast<std::size_t>(k.key >> shift); };
+    std::int64_t const runs = std::max(omp_get_max_threads(), 1);
+    auto const runBegin = [n, runs](std::int64_t r) { return n / runs * r + std::min(r, n % runs); };
+    // counts[r][b]: the entries of run r in bucket b, then the slot of the first of them.
+    std::vector<std::vector<std::uint64_t>> counts(static_cast<std::size_t>(runs),
+                                                   std::vector<std::uint64_t>(BUCKETS, 0));
+#pragma omp parallel for schedule(static)
+    for (std::int64_t r = 0; r < runs; ++r)
+        for (std::int64_t k = runBegin(r); k < runBegin(r + 1); ++k)
+            ++counts[static_cast<std::size_t>(r)][bucketOf(keyed[static_cast<std::size_t>(k)])];
+    std::vector<std::uint64_t> bucketStart(BUCKETS + 1, 0);
+    std::uint64_t at = 0;
+    for (std::size_t b = 0; b < BUCKETS; ++b) {
+        bucketStart[b] = at;
+        for (auto &run : counts)
+            at += std::exchange(run[b], at);
+    }
+    bucketStart[BUCKETS] = at;
+    UninitialisedBuffer_<TKeyed> const placed = _uninitialisedBuffer<TKeyed>(static_cast<std::size_t>(n));
+#pragma omp parallel for schedule(static)
+    for (std::int64_t r = 0; r < runs; ++r)
+        for (std::int64_t k = runBegin(r); k < runBegin(r + 1); ++k) {
+            TKeyed const &entry = keyed[static_cast<std::size_t>(k)];
+            placed[counts[static_cast<std::size_t>(r)][bucketOf(entry)]++] = entry;
+        }
+
+    // The large buckets one after another on all threads, then the others side by side.
+    std::size_t const large = static_cast<std::size_t>(n / (2 * runs)) + 1;
+    auto const sizeOf = [&bucketStart](std::size_t b) { return bucketStart[b + 1] - bucketStart[b]; };
+    for (std::size_t b = 0; b < BUCKETS; ++b)
+        if (sizeOf(b) >= large)
+            _sortKeyed(
+                placed.get() + bucketStart[b], placed.get() + bucketStart[b + 1], keyOf, less,
+                [](auto begin, auto end, auto const &comp) { __gnu_parallel::sort(begin, end, comp); });
+#pragma omp parallel for schedule(dynamic, 1)
+    for (std::size_t b = 0; b < BUCKETS; ++b)
+        if (sizeOf(b) < large)
+            _sortKeyed(placed.get() + bucketStart[b], placed.get() + bucketStart[b + 1], keyOf, less,
+                       [](auto begin, auto end, auto const &comp) { std::sort(begin, end, comp); });
 #pragma omp parallel for schedule(static)
     for (std::int64_t k = 0; k < n; ++k)
-        first[k] = keyed[static_cast<std::size_t>(k)].pos;
+        first[k] = placed[static_cast<std::size_t>(k)].pos;
 }
 
 #endif

@@ -212,7 +212,8 @@ inline void _bucketDbPositions(TSA &sa, kavel::String<TSlot> &dir, TText const &
                                                  if (k + AHEAD < n)
                                                      __builtin_prefetch(d + h[k + AHEAD] + 1, 1);
                                                  if (k + NEAR < n) {
-                                                     TSlot const near = d[h[k + NEAR] + 1];
+                                                     TSlot const near = __atomic_load_n(d + h[k + NEAR] + 1,
+                                                                                        __ATOMIC_RELAXED);
                                                      __builtin_prefetch(s + near, 1);
                                                      if (keySymbols != 0)
                                                          __builtin_prefetch(keys + near, 1);

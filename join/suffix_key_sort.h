@@ -19,6 +19,7 @@
 #include <memory>
 #include <new>
 #include <parallel/algorithm>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -153,6 +154,7 @@ using UninitialisedBuffer_ = std::unique_ptr<TValue[], void (*)(void *)>;
 
 template <typename TValue>
 inline UninitialisedBuffer_<TValue> _uninitialisedBuffer(std::size_t n) {
+    static_assert(std::is_trivially_copyable<TValue>::value, "values are copied into the room, never built");
     void *room = std::malloc(std::max<std::size_t>(n, 1) * sizeof(TValue));
     if (room == nullptr)
         throw std::bad_alloc();
@@ -172,7 +174,7 @@ inline void _sortByKeyInParallel(TSAValue *first, TSAValue *last, SuffixKey_<TTe
     constexpr unsigned BUCKET_BITS = 12;
     constexpr std::size_t BUCKETS = std::size_t(1) << BUCKET_BITS;
     std::int64_t const n = last - first;
-    UninitialisedBuffer_<TKeyed> const keyed = _uninitialisedBuffer<TKeyed>(static_cast<std::size_t>(n));
+    UninitialisedBuffer_<TKeyed> keyed = _uninitialisedBuffer<TKeyed>(static_cast<std::size_t>(n));
 #pragma omp parallel for schedule(static)
     for (std::int64_t k = 0; k < n; k += RUN)
         _readKeys(keyed.get() + k, first + k, first + std::min(k + RUN, n), keyOf);
@@ -203,6 +205,7 @@ inline void _sortByKeyInParallel(TSAValue *first, TSAValue *last, SuffixKey_<TTe
             TKeyed const &entry = keyed[static_cast<std::size_t>(k)];
             placed[counts[static_cast<std::size_t>(r)][bucketOf(entry)]++] = entry;
         }
+    keyed.reset(); // not held beside the large buckets' sort buffers
 
     // The large buckets one after another on all threads, then the others side by side.
     std::size_t const large = static_cast<std::size_t>(n / (2 * runs)) + 1;

@@ -117,7 +117,7 @@ void _writePairs(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_
     _writeText(writer, text, true);
 }
 
-// An accepted pair, in both orders, both records in one pass through the critical section.
+// An accepted pair, in both orders, both records under the lock at once.
 template <typename TText, typename TDbSpec>
 void _write(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> &writer, std::uint32_t i,
             std::uint32_t j) {
@@ -134,9 +134,9 @@ bool close(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> &wr
     auto const &ids = writer.text->ids;
     std::string text;
     // No join thread writes any more: the lock is not needed.
-    for (std::uint32_t first = 0; first < n; first += BLOCK) {
+    for (std::uint64_t first = 0; first < n; first += BLOCK) {
         text.clear();
-        for (std::uint32_t b = first; b < std::min(n, first + BLOCK); ++b)
+        for (std::uint64_t b = first; b < std::min<std::uint64_t>(n, first + BLOCK); ++b)
             _formatRecord(text, ids[b], ids[b]);
         kavel::write(writer.stream, text.data(), text.size());
     }

@@ -188,7 +188,9 @@ TYPED_TEST(DbIndexTest, OrderedAsDeepAsTheWalksReach) {
     std::uint64_t const q = TypeParam::Q;
     std::pair<std::uint64_t, std::uint64_t> const cases[] = {
         {2, 0}, {q, 0}, {q + 5, 0}, {3 * q, 0}, {q + 5, 1}, {2, q - 1}, {q, q}, {q + 5, 2 * q}};
-    for (auto const &[reach, shortest] : cases) {
+    for (auto const &c : cases) {
+        std::uint64_t const reach = c.first;
+        std::uint64_t const shortest = c.second;
         SCOPED_TRACE(testing::Message() << "reach " << reach << ", shortest " << shortest);
         auto db = makeDb<typename TypeParam::TText>(randomSequences<TypeParam>(rng, 150, 3 * q));
         expectBuiltBy<TypeParam>(

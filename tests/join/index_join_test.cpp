@@ -1,3 +1,4 @@
+#include "seed_plan.h"
 #include "support/brute_force_join.h"
 #include "support/join_run.h"
 #include "support/random_database.h"
@@ -128,7 +129,8 @@ TEST_P(IndexJoin, EqualsBruteForceWhenEverySeedIsExact) {
         std::size_t total = 0;
         for (auto const &entry : entries)
             total += entry.sequence.size();
-        std::size_t const seedLength = std::max<std::size_t>(total / entries.size() / (k + 1), 1);
+        std::size_t const seedLength =
+            planSeedLength(static_cast<unsigned>(total / entries.size()), k, 0); // the run's own plan
         auto const shorter = [&](support::DbEntry const &entry) {
             return entry.sequence.size() < (k + 1) * seedLength;
         };

@@ -8,6 +8,7 @@
 #include <omp.h>
 
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -98,6 +99,25 @@ TEST(Writer, PendingPairsFromManyThreadsAllArrive) {
         ++expected[std::string(name) + ":" + name];
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(f.writer.results, 2u * pairs + 4);
+}
+
+// A full batch that finds the lock taken is kept, and the final flush writes it even with no pairs left.
+TEST(Writer, PendingPairsKeptWhileAnotherWritesArriveAtFlush) {
+    WriterFixture f({"a", "b"});
+    PendingPairs<decltype(f.writer)> pending;
+    pending.start(f.writer, 1);
+    int const pairs = 512; // one whole batch
+    {
+        std::lock_guard<std::mutex> const writing(f.writer.lock);
+        for (int p = 0; p < pairs; ++p)
+            pending.add(0, 1);
+    }
+    pending.flush();
+    EXPECT_TRUE(close(f.writer));
+    std::string expected;
+    for (int p = 0; p < pairs; ++p)
+        expected += "a:b\nb:a\n";
+    EXPECT_EQ(f.contents(), expected + "a:a\nb:b\n");
 }
 
 TEST(Writer, UnopenableFileFails) {

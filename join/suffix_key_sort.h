@@ -110,21 +110,14 @@ template <typename TSAValue, typename TText, typename TLess, typename TSort>
 inline void _sortKeyed(SuffixKeyed_<TSAValue> *begin, SuffixKeyed_<TSAValue> *end,
                        SuffixKey_<TText> const &keyOf, TLess const &less, TSort &&sort) {
     using TKeyed = SuffixKeyed_<TSAValue>;
-    if (keyOf.coversBound())
-        sort(begin, end, [](TKeyed const &a, TKeyed const &b) {
-            if (a.key != b.key)
-                return a.key < b.key;
-            return a.reach != b.reach ? a.reach < b.reach : _tieLess(a.pos, b.pos);
-        });
-    else
-        sort(begin, end, [&less](TKeyed const &a, TKeyed const &b) {
-            if (a.key != b.key)
-                return a.key < b.key;
-            if (a.reach != b.reach)
-                return a.reach < b.reach;
-            int const order = less.compare(a.pos, b.pos);
-            return order != 0 ? order < 0 : _tieLess(a.pos, b.pos);
-        });
+    sort(begin, end, [&less, whole = keyOf.coversBound()](TKeyed const &a, TKeyed const &b) {
+        if (a.key != b.key)
+            return a.key < b.key;
+        if (a.reach != b.reach)
+            return a.reach < b.reach;
+        int const order = whole ? 0 : less.compare(a.pos, b.pos);
+        return order != 0 ? order < 0 : _tieLess(a.pos, b.pos);
+    });
 }
 
 // Sorts [first, last) by less, the comparator whose first symbols keyOf caches; keyed is a buffer the

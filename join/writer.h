@@ -108,21 +108,14 @@ bool _writeText(TWriter &writer, std::string &text, bool wait) {
     return true;
 }
 
-// Accepted pairs (i, j), each in both orders, written at once.
-template <typename TText, typename TDbSpec, typename TPair>
-void _writePairs(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> &writer,
-                 TPair const *pairs, std::size_t count) {
-    thread_local std::string text; // each thread's, grown once and reused
-    _formatPairs(writer, pairs, count, text);
-    _writeText(writer, text, true);
-}
-
 // An accepted pair, in both orders, both records under the lock at once.
 template <typename TText, typename TDbSpec>
 void _write(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> &writer, std::uint32_t i,
             std::uint32_t j) {
+    thread_local std::string text; // each thread's, grown once and reused
     std::pair<std::uint32_t, std::uint32_t> const pair{i, j};
-    _writePairs(writer, &pair, 1);
+    _formatPairs(writer, &pair, 1, text);
+    _writeText(writer, text, true);
 }
 
 // Writes every entry with itself in database order, closes the file and makes it the result: false,

@@ -31,25 +31,57 @@ public:
     std::uint64_t seedLength = 0;
 };
 
-// Appends the seeds of budget `level` of every entry, in scan order (the seeds countSeeds counted for the
-// level), and sorts them by their first s symbols, equal seeds by entry number, then offset; the sort
-// runs on all threads.
+// The seed numbers [first, last) of an entry of the given length that have budget `level`: all of its
+// upper seeds when its budget is the level, its used lower seeds when its budget is one more.
+struct LevelSeeds_ {
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+};
+
+inline LevelSeeds_ _levelSeeds(std::uint64_t entryLength, std::uint64_t seedLength, unsigned errors,
+                               unsigned level) {
+    EntrySeeds_ const plan = _entrySeeds(entryLength, seedLength, errors);
+    if (plan.budget == level)
+        return {0, plan.upper};
+    if (plan.budget == level + 1)
+        return {plan.upper, plan.upper + plan.lower()};
+    return {};
+}
+
+// Fills sa with the seeds of budget `level` of every entry, in scan order (the seeds countSeeds counted
+// for the level), and sorts them by their first s symbols, equal seeds by entry number, then offset. Both
+// run on all threads: runs of entries count their seeds, then write them from their run's first slot
+// (a million seeds took 10 ms on the calling thread alone).
 template <typename TSA, typename TText>
 inline void _buildSA(TSA &sa, Db<TText, void> const &db, std::uint64_t seedLength, unsigned level) {
     using TSAValue = typename std::remove_reference<decltype(*begin(sa))>::type;
-    std::uint32_t const entries = entryCount(db);
-    for (std::uint32_t i = 0; i < entries; ++i) {
-        EntrySeeds_ const plan = _entrySeeds(entryLength(db, i), seedLength, db.errors);
-        std::uint64_t first = 0;
-        std::uint64_t last = plan.upper;
-        if (plan.budget != level) {
-            if (plan.budget != level + 1)
-                continue;
-            first = plan.upper;
-            last = plan.upper + plan.lower();
+    constexpr std::int64_t RUN = 1 << 13; // entries
+    std::int64_t const entries = entryCount(db);
+    std::int64_t const runs = (entries + RUN - 1) / RUN;
+    auto const runEnd = [entries](std::int64_t r) { return std::min((r + 1) * RUN, entries); };
+    auto const seedsOf = [&db, seedLength, level](std::int64_t i) {
+        return _levelSeeds(entryLength(db, static_cast<std::uint32_t>(i)), seedLength, db.errors, level);
+    };
+    std::vector<std::uint64_t> runStart(static_cast<std::size_t>(runs) + 1, 0);
+#pragma omp parallel for schedule(static)
+    for (std::int64_t r = 0; r < runs; ++r)
+        for (std::int64_t i = r * RUN; i < runEnd(r); ++i) {
+            LevelSeeds_ const seeds = seedsOf(i);
+            runStart[static_cast<std::size_t>(r) + 1] += seeds.last - seeds.first;
         }
-        for (std::uint64_t j = first; j < last; ++j)
-            appendValue(sa, TSAValue(i, static_cast<unsigned char>(j * seedLength)));
+    for (std::size_t r = 1; r < runStart.size(); ++r)
+        runStart[r] += runStart[r - 1];
+    // Room for the seeds, left unwritten: the threads fill it.
+    kavel::ClearSpaceExpandStringBase_<kavel::Exact>::_clearSpace_(sa, runStart.back(), runStart.back());
+    TSAValue *slots = begin(sa);
+#pragma omp parallel for schedule(static)
+    for (std::int64_t r = 0; r < runs; ++r) {
+        TSAValue *slot = slots + runStart[static_cast<std::size_t>(r)];
+        for (std::int64_t i = r * RUN; i < runEnd(r); ++i) {
+            LevelSeeds_ const seeds = seedsOf(i);
+            for (std::uint64_t j = seeds.first; j < seeds.last; ++j)
+                *slot++ = TSAValue(static_cast<unsigned>(i), static_cast<unsigned char>(j * seedLength));
+        }
     }
     _sortByKeyInParallel(begin(sa), end(sa), SuffixKey_<TText>(db.text, 0, seedLength),
                          kavel::QGramLess_<TSAValue, TText const>(db.text, seedLength));
@@ -74,13 +106,10 @@ inline void buildQuery(DbIndex<TIndex, kavel::Tag<Query_>> &queryIndex, Db<TText
         std::cout << e << ", ";
     std::cout << std::endl;
 
-    // Each seed array gets its final size up front, so filling it never reallocates.
     int const levels = static_cast<int>(length(queryIndex.seedErrors));
     resize(queryIndex.indices, levels, kavel::Exact());
-    for (int j = 0; j < levels; ++j) {
+    for (int j = 0; j < levels; ++j)
         queryIndex.indices[j] = TIndex(db.text);
-        reserve(kavel::indexSA(queryIndex.indices[j]), counts[queryIndex.seedErrors[j]], kavel::Exact());
-    }
     // The seed tries are walked again for every text node they meet: their children are found in symbol
     // keys of the sorted seed symbols rather than by searching the array and the text.
     for (int j = 0; j < levels; ++j) {

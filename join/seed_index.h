@@ -48,13 +48,16 @@ inline LevelSeeds_ _levelSeeds(std::uint64_t entryLength, std::uint64_t seedLeng
     return {};
 }
 
-// Fills sa with the seeds of budget `level` of every entry, in scan order (the seeds countSeeds counted
-// for the level), and sorts them by their first s symbols, equal seeds by entry number, then offset. Both
-// run on all threads: runs of entries count their seeds, then write them from their run's first slot
-// (a million seeds took 10 ms on the calling thread alone).
-template <typename TSA, typename TText>
-inline void _buildSA(TSA &sa, Db<TText, void> const &db, std::uint64_t seedLength, unsigned level) {
-    using TSAValue = typename std::remove_reference<decltype(*begin(sa))>::type;
+// Fills the index's array with the seeds of budget `level` of every entry, in scan order (the seeds
+// countSeeds counted for the level), and sorts them by their first s symbols, equal seeds by entry number,
+// then offset. Both run on all threads: runs of entries count their seeds, then write them from their
+// run's first slot (a million seeds took 10 ms on the calling thread alone). The seed tries are walked
+// again for every text node they meet: their children are found in symbol keys of the first symbols,
+// which the sort reads anyway and hands over.
+template <typename TIndex, typename TText>
+inline void _buildSeedIndex(TIndex &index, Db<TText, void> const &db, std::uint64_t seedLength,
+                            unsigned level) {
+    using TSAValue = typename std::remove_reference<decltype(*begin(kavel::indexSA(index)))>::type;
     constexpr std::int64_t RUN = 1 << 13; // entries
     std::int64_t const entries = entryCount(db);
     std::int64_t const runs = (entries + RUN - 1) / RUN;
@@ -71,8 +74,11 @@ inline void _buildSA(TSA &sa, Db<TText, void> const &db, std::uint64_t seedLengt
         }
     for (std::size_t r = 1; r < runStart.size(); ++r)
         runStart[r] += runStart[r - 1];
-    // Room for the seeds, left unwritten: the threads fill it.
-    kavel::ClearSpaceExpandStringBase_<kavel::Exact>::_clearSpace_(sa, runStart.back(), runStart.back());
+    // Room for the seeds and their keys, left unwritten: the threads fill it.
+    std::uint64_t const total = runStart.back();
+    auto &sa = kavel::indexSA(index);
+    kavel::ClearSpaceExpandStringBase_<kavel::Exact>::_clearSpace_(sa, total, total);
+    kavel::ClearSpaceExpandStringBase_<kavel::Exact>::_clearSpace_(index.keys, total, total);
     TSAValue *slots = begin(sa);
 #pragma omp parallel for schedule(static)
     for (std::int64_t r = 0; r < runs; ++r) {
@@ -83,8 +89,10 @@ inline void _buildSA(TSA &sa, Db<TText, void> const &db, std::uint64_t seedLengt
                 *slot++ = TSAValue(static_cast<unsigned>(i), static_cast<unsigned char>(j * seedLength));
         }
     }
+    index.keyFrom = 0;
+    index.keySymbols = std::min<std::uint64_t>(seedLength, kavel::SymbolKeyWidth_<DbSymbol_<TText>>::SYMBOLS);
     _sortByKeyInParallel(begin(sa), end(sa), SuffixKey_<TText>(db.text, 0, seedLength),
-                         kavel::QGramLess_<TSAValue, TText const>(db.text, seedLength));
+                         kavel::QGramLess_<TSAValue, TText const>(db.text, seedLength), begin(index.keys));
 }
 
 template <typename TIndex, typename TText>
@@ -108,16 +116,10 @@ inline void buildQuery(DbIndex<TIndex, kavel::Tag<Query_>> &queryIndex, Db<TText
 
     int const levels = static_cast<int>(length(queryIndex.seedErrors));
     resize(queryIndex.indices, levels, kavel::Exact());
-    for (int j = 0; j < levels; ++j)
-        queryIndex.indices[j] = TIndex(db.text);
-    // The seed tries are walked again for every text node they meet: their children are found in symbol
-    // keys of the sorted seed symbols rather than by searching the array and the text.
     for (int j = 0; j < levels; ++j) {
-        _buildSA(kavel::indexSA(queryIndex.indices[j]), db, queryIndex.seedLength,
-                 static_cast<unsigned>(queryIndex.seedErrors[j]));
-        kavel::createSymbolKeys(queryIndex.indices[j], 0,
-                                std::min<std::uint64_t>(queryIndex.seedLength,
-                                                        kavel::SymbolKeyWidth_<DbSymbol_<TText>>::SYMBOLS));
+        queryIndex.indices[j] = TIndex(db.text);
+        _buildSeedIndex(queryIndex.indices[j], db, queryIndex.seedLength,
+                        static_cast<unsigned>(queryIndex.seedErrors[j]));
     }
 }
 

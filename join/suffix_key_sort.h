@@ -9,15 +9,14 @@
 
 #include <kavel/index/index_suffix.h>
 #include <kavel/index/index_symbol_keys.h>
+#include <kavel/sequence/block_memory.h>
 
 #include <omp.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <parallel/algorithm>
 #include <type_traits>
 #include <utility>
@@ -141,27 +140,32 @@ inline void _sortByKey(TSAValue *first, TSAValue *last, SuffixKey_<TText> const 
 }
 
 // Room for n values, left uninitialised: a vector would first zero it on one thread, where the parallel
-// passes that fill it touch its pages on all threads.
+// passes that fill it touch its pages on all threads. A large room is a library block, advised as huge
+// pages: the seed sort's two rooms of 14 MB had faulted in 4 KiB at a time.
+struct BlockRelease_ {
+    std::size_t bytes;
+    void operator()(void *block) const { kavel::_freeBlock(block, bytes); }
+};
+
 template <typename TValue>
-using UninitialisedBuffer_ = std::unique_ptr<TValue[], void (*)(void *)>;
+using UninitialisedBuffer_ = std::unique_ptr<TValue[], BlockRelease_>;
 
 template <typename TValue>
 inline UninitialisedBuffer_<TValue> _uninitialisedBuffer(std::size_t n) {
     static_assert(std::is_trivially_copyable<TValue>::value, "values are copied into the room, never built");
-    void *room = std::malloc(std::max<std::size_t>(n, 1) * sizeof(TValue));
-    if (room == nullptr)
-        throw std::bad_alloc();
-    return UninitialisedBuffer_<TValue>(static_cast<TValue *>(room), std::free);
+    std::size_t const bytes = std::max<std::size_t>(n, 1) * sizeof(TValue);
+    return UninitialisedBuffer_<TValue>(static_cast<TValue *>(kavel::_allocateBlock(bytes)),
+                                        BlockRelease_{bytes});
 }
 
-// The same on all threads, for one large array. The entries are spread over buckets by the leading bits
-// of their keys, which keeps the order (a counting pass and a placing pass over one run of the array per
-// thread), and the buckets are then sorted on all threads, each by one; a bucket too large to share the
-// work that way is sorted by all threads. On 900,000 seeds of reads this took 20 ms on eight threads,
-// where one parallel sort of the whole array took 25 ms.
+// The same on all threads, for one large array; when keys is given, it receives the sorted entries' keys. The
+// entries are spread over buckets by the leading bits of their keys, which keeps the order (a counting pass
+// and a placing pass over one run of the array per thread), and the buckets are then sorted on all threads,
+// each by one; a bucket too large to share the work that way is sorted by all threads. On 900,000 seeds of
+// reads this took 20 ms on eight threads, where one parallel sort of the whole array took 25 ms.
 template <typename TSAValue, typename TText, typename TLess>
 inline void _sortByKeyInParallel(TSAValue *first, TSAValue *last, SuffixKey_<TText> const &keyOf,
-                                 TLess const &less) {
+                                 TLess const &less, std::uint64_t *keys = nullptr) {
     using TKeyed = SuffixKeyed_<TSAValue>;
     constexpr std::int64_t RUN = 1 << 14;
     constexpr unsigned BUCKET_BITS = 12;
@@ -214,8 +218,11 @@ inline void _sortByKeyInParallel(TSAValue *first, TSAValue *last, SuffixKey_<TTe
             _sortKeyed(placed.get() + bucketStart[b], placed.get() + bucketStart[b + 1], keyOf, less,
                        [](auto begin, auto end, auto const &comp) { std::sort(begin, end, comp); });
 #pragma omp parallel for schedule(static)
-    for (std::int64_t k = 0; k < n; ++k)
+    for (std::int64_t k = 0; k < n; ++k) {
         first[k] = placed[static_cast<std::size_t>(k)].pos;
+        if (keys)
+            keys[k] = placed[static_cast<std::size_t>(k)].key;
+    }
 }
 
 #endif

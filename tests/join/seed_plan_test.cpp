@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <kavel/index/index_sa.h>
+#include <kavel/index/index_symbol_keys.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -194,6 +195,11 @@ TEST(SeedPlan, PigeonholeOnRandomDatabases) {
             };
             for (std::size_t k = 1; k < length(sa); ++k)
                 EXPECT_LE(orderAt(k - 1), orderAt(k)) << "slot " << k;
+            // The keys the sort handed over are those read afresh from the text.
+            TIndex &index = queryIndex.indices[j];
+            std::vector<std::uint64_t> const built(begin(index.keys), end(index.keys));
+            kavel::createSymbolKeys(index, index.keyFrom, index.keySymbols);
+            EXPECT_EQ(built, std::vector<std::uint64_t>(begin(index.keys), end(index.keys)));
         }
 
         std::vector<Seed> const seeds = seedsOf(queryIndex, db);

@@ -5,11 +5,14 @@
 #include "system/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -20,6 +23,7 @@ struct Loaded {
     bool ok;
     std::vector<support::DbEntry> entries; // names and stored symbols (ordinals for dna)
     std::uint32_t minLength, avgLength, maxLength;
+    LoadFailure failure;
 };
 
 char storedSymbol(char byte) {
@@ -30,10 +34,12 @@ char storedSymbol(kavel::Dna5 symbol) {
 }
 
 template <typename TText>
-Loaded loadFrom(std::string const &path) {
+Loaded loadFrom(std::string const &path, LoadSettings const &bounds = LoadSettings()) {
     Db<TText> db;
     kavel::String<char> name(path.c_str());
-    Loaded loaded{load(db, name), {}, db.minLength, db.avgLength, db.maxLength};
+    LoadFailure failure;
+    bool const ok = load(db, name, failure, bounds);
+    Loaded loaded{ok, {}, db.minLength, db.avgLength, db.maxLength, failure};
     for (std::uint32_t i = 0; i < entryCount(db); ++i) {
         auto const id = db.ids[i];
         auto const text = db.text[i];
@@ -45,11 +51,14 @@ Loaded loadFrom(std::string const &path) {
     return loaded;
 }
 
+Loaded loadFile(Alphabet alphabet, std::string const &path, LoadSettings const &bounds = LoadSettings()) {
+    return alphabet == Alphabet::Dna ? loadFrom<DnaText>(path, bounds) : loadFrom<GeoText>(path, bounds);
+}
+
 Loaded loadText(Alphabet alphabet, std::string const &contents) {
     TempDir dir;
     writeFile(dir.path("db.csv"), contents);
-    return alphabet == Alphabet::Dna ? loadFrom<DnaText>(dir.path("db.csv"))
-                                     : loadFrom<GeoText>(dir.path("db.csv"));
+    return loadFile(alphabet, dir.path("db.csv"));
 }
 
 std::string const N("\4", 1);
@@ -172,6 +181,115 @@ TEST(Load, RandomDatabasesLoadWhole) {
             }
         }
     }
+}
+
+// A random database file with every kind of line end, empty names and sequences, and, now and then,
+// faults anywhere: a line without a comma, an empty line, a CR or LF inside a name, no final line end.
+std::string randomFile(std::mt19937_64 &rng, Alphabet alphabet) {
+    support::RandomDatabase symbols(rng, alphabet);
+    char const *const lineEnds[] = {"\n", "\r", "\r\n"};
+    std::size_t const records = support::below(rng, 300);
+    bool const faulty = support::below(rng, 2) == 0;
+    auto fault = [&](std::size_t in) { return faulty && support::below(rng, in) == 0; };
+    std::string text;
+    for (std::size_t i = 0; i < records; ++i) {
+        std::string name = support::below(rng, 8) == 0 ? "" : "e" + std::to_string(i);
+        if (fault(records * 2))
+            name.insert(support::below(rng, name.size() + 1), 1, support::below(rng, 2) ? '\r' : '\n');
+        text += name + (fault(records * 2) ? "" : ",") + symbols.randomSequence(support::below(rng, 30)) +
+                lineEnds[support::below(rng, 3)];
+        if (fault(records * 2))
+            text += lineEnds[support::below(rng, 3)];
+    }
+    if (fault(4) && !text.empty())
+        text.pop_back();
+    return text;
+}
+
+// The whole-file load, on any number of threads, builds the very database the stream load builds, and
+// meets the very first fault the stream load meets; so does a symbol limit, lowered below what the file
+// holds, which a stretch of the file passes alone or only with the stretches before it.
+TEST(Load, WholeFileLoadsAsTheStream) {
+    TempDir dir;
+    std::string const path = dir.path("db.csv");
+    int const before = omp_get_max_threads();
+    for (Alphabet alphabet : {Alphabet::Dna, Alphabet::Geo}) {
+        std::mt19937_64 rng(2024);
+        for (int round = 0; round < 100; ++round) {
+            std::string const text = randomFile(rng, alphabet);
+            std::uint64_t const maxSymbols = support::below(rng, 3) == 0
+                                                 ? support::below(rng, text.size() + 1)
+                                                 : LoadSettings().maxSymbols;
+            writeFile(path, text);
+            Loaded const stream = loadFile(alphabet, path, {~std::uint64_t(0), maxSymbols});
+            for (int threads : {1, 2, 3, 8}) {
+                SCOPED_TRACE(testing::Message()
+                             << inputTypeName(alphabet) << " round " << round << ", " << threads
+                             << " threads, at most " << maxSymbols << " symbols");
+                omp_set_num_threads(threads);
+                Loaded const whole = loadFile(alphabet, path, {1, maxSymbols});
+                ASSERT_EQ(whole.ok, stream.ok);
+                EXPECT_EQ(whole.failure.line, stream.failure.line);
+                EXPECT_EQ(whole.failure.cause, stream.failure.cause);
+                if (!stream.ok)
+                    continue;
+                ASSERT_EQ(whole.entries.size(), stream.entries.size());
+                for (std::size_t i = 0; i < stream.entries.size(); ++i) {
+                    EXPECT_EQ(whole.entries[i].name, stream.entries[i].name);
+                    EXPECT_EQ(whole.entries[i].sequence, stream.entries[i].sequence);
+                }
+                EXPECT_EQ(whole.minLength, stream.minLength);
+                EXPECT_EQ(whole.avgLength, stream.avgLength);
+                EXPECT_EQ(whole.maxLength, stream.maxLength);
+            }
+        }
+    }
+    omp_set_num_threads(before);
+}
+
+// A named pipe is read once, as a stream, whatever the settings: opening it only to look at it would
+// wait for the writer and could leave it without a reader.
+TEST(Load, PipeIsReadAsAStream) {
+    TempDir dir;
+    std::string const path = dir.path("db.pipe");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    std::thread writer([&] { writeFile(path, "a,ACGT\r\nb,\n"); });
+    Loaded const loaded = loadFrom<GeoText>(path, {1, LoadSettings().maxSymbols});
+    writer.join();
+    ASSERT_TRUE(loaded.ok) << loaded.failure.cause;
+    ASSERT_EQ(loaded.entries.size(), 2u);
+    EXPECT_EQ(loaded.entries[0].name + loaded.entries[0].sequence + loaded.entries[1].name, "aACGTb");
+    EXPECT_EQ(loaded.entries[1].sequence, "");
+}
+
+// Stretches cover the file in order and each but the last ends just after a line end, never between the
+// CR and the LF of one.
+TEST(Load, CutsFallJustAfterLineEnds) {
+    std::mt19937_64 rng(5);
+    std::size_t cuts = 0;
+    for (int round = 0; round < 2000; ++round) {
+        static char const bytes[] = {'a', ',', '\r', '\n'};
+        std::string text;
+        for (std::size_t n = support::below(rng, 60); n > 0; --n)
+            text += bytes[support::below(rng, 4)];
+        std::size_t const parts = 1 + support::below(rng, 12);
+        SCOPED_TRACE(testing::Message() << '"' << text << "\" in " << parts);
+        char const *const first = text.data();
+        char const *const end = text.data() + text.size();
+        std::vector<char const *> const bounds = _cutAfterLineEnds(first, end, parts);
+        ASSERT_GE(bounds.size(), 2u);
+        ASSERT_LE(bounds.size(), parts + 1);
+        EXPECT_EQ(bounds.front(), first);
+        EXPECT_EQ(bounds.back(), end);
+        for (std::size_t k = 1; k + 1 < bounds.size(); ++k) {
+            char const *const cut = bounds[k];
+            ASSERT_LT(bounds[k - 1], cut);
+            ASSERT_LT(cut, end);
+            EXPECT_TRUE(cut[-1] == '\n' || (cut[-1] == '\r' && *cut != '\n'));
+        }
+        cuts += bounds.size() - 2;
+    }
+    EXPECT_GT(cuts, 2000u);
 }
 
 // The 32-bit limits hold at most 2^32 - 1 symbols; the entry that would pass them fails the load.

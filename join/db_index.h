@@ -63,7 +63,7 @@ inline void _buildSorted(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, TB
     index.dirDepth = q;
     index.keyFrom = q;
     index.keySymbols = std::min<std::uint64_t>(depth, kavel::SymbolKeyWidth_<DbSymbol_<TText>>::SYMBOLS);
-    _resizeUnwritten(index.keys, _countDbPositions(db.text, tag));
+    resize(index.keys, _countDbPositions(db.text, tag), kavel::Exact());
     _bucketDbPositions(sa, index.dir, db.text, q, tag, begin(index.keys), index.keySymbols);
     _sortDbBuckets(sa, index.dir, db.text, q, depth, begin(index.keys));
 }

@@ -171,34 +171,31 @@ inline bool _readFileOnAllThreads(int fd, char *bytes, std::uint64_t size) {
     return read;
 }
 
-// The size of a regular file of at least minBytes bytes, else 0. Asked for by path: opening a named pipe
-// only to look at it would wait for a writer, and a writer could lose its reader while the stream load
-// reopens it.
-inline std::uint64_t _wholeFileSize(kavel::String<char> &fileName, std::uint64_t minBytes) {
-    struct stat file {};
-    if (::stat(kavel::toCString(fileName), &file) != 0 || !S_ISREG(file.st_mode))
-        return 0;
-    std::uint64_t const size = static_cast<std::uint64_t>(file.st_size);
-    return size >= minBytes ? size : 0;
-}
-
 // The whole of a regular file of at least minBytes bytes (and at least 1) into bytes; false, with bytes
 // empty, for any other file and whenever a read fails or comes up short: the stream load then meets the
-// fault and reports it where it stands.
+// fault and reports it where it stands. A file that is no regular one by its path is not opened: opening
+// a named pipe only to look at it would wait for a writer, or leave a writer without its reader while
+// the stream load opens it again. What the descriptor then says holds (a path may change in between),
+// and it is opened without waiting for a writer.
 inline bool _readWholeFile(kavel::String<char> &bytes, kavel::String<char> &fileName,
                            std::uint64_t minBytes) {
-    std::uint64_t const size = _wholeFileSize(fileName, minBytes);
-    if (size == 0)
+    struct stat file {};
+    if (::stat(kavel::toCString(fileName), &file) != 0 || !S_ISREG(file.st_mode))
         return false;
-    int const fd = ::open(kavel::toCString(fileName), O_RDONLY | O_CLOEXEC);
+    int const fd = ::open(kavel::toCString(fileName), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    // Room for a block of huge pages: read into 4 KiB pages, a file of a few MiB faults thousands of
-    // times, which takes longer than scanning it. Only the pages the file fills are touched.
-    reserve(bytes, std::max<std::uint64_t>(size, kavel::HUGE_BLOCK_MIN_BYTES_), kavel::Exact());
-    resize(bytes, size);
-    // Short when the file has shrunk since; a file grown since is read as it was.
-    bool const read = _readFileOnAllThreads(fd, begin(bytes), size);
+    bool read = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) &&
+                static_cast<std::uint64_t>(file.st_size) >= std::max<std::uint64_t>(minBytes, 1);
+    if (read) {
+        std::uint64_t const size = static_cast<std::uint64_t>(file.st_size);
+        // Room for a block of huge pages: read into 4 KiB pages, a file of a few MiB faults thousands of
+        // times, which takes longer than scanning it. Only the pages the file fills are touched.
+        reserve(bytes, std::max<std::uint64_t>(size, kavel::HUGE_BLOCK_MIN_BYTES_), kavel::Exact());
+        resize(bytes, size);
+        // Short when the file has shrunk since; a file grown since is read as it was.
+        read = _readFileOnAllThreads(fd, begin(bytes), size);
+    }
     ::close(fd);
     if (!read) {
         clear(bytes);
@@ -232,8 +229,8 @@ inline bool _firstRecordFault(std::vector<char const *> const &bounds, std::vect
     return false;
 }
 
-// Sizes the database for the stretches' records, of a file of `bytes` bytes, and returns where each
-// stretch's records go.
+// Sizes the database for the stretches' records, of a file of `bytes` bytes, left unwritten for the copy,
+// and returns where each stretch's records go.
 template <typename TText, typename TSpec>
 std::vector<StretchStart_> _makeRoom(Db<TText, TSpec> &db, std::vector<RecordStretch_> const &stretches,
                                      std::uint64_t bytes) {
@@ -245,9 +242,9 @@ std::vector<StretchStart_> _makeRoom(Db<TText, TSpec> &db, std::vector<RecordStr
     }
     StretchStart_ const &total = starts.back();
     _reserveForFile(db, bytes);
-    resize(db.ids.concat, total.nameByte, kavel::Exact());
+    kavel::_resizeUnwritten(db.ids.concat, total.nameByte);
     resize(db.ids.limits, total.entry + 1, kavel::Exact());
-    resize(db.text.concat, total.symbol, kavel::Exact());
+    kavel::_resizeUnwritten(db.text.concat, total.symbol);
     resize(db.text.limits, total.entry + 1, kavel::Exact());
     return starts;
 }
@@ -318,9 +315,9 @@ bool _loadWholeFile(Db<TText, TSpec> &db, kavel::String<char> const &bytes, Load
 }
 
 // Loads the database file into the new db. False, with the reason in failure, when the file cannot be
-// read whole. A file that cannot be read at all (a directory) is no empty database, and a name holding
-// CR or LF (a line without a comma runs on into the next) would break the one-record-per-line result
-// file, so both fail too. Every record holds exactly one line end, so record k is on line k + 1.
+// read to its end or holds a fault. A file that cannot be read at all (a directory) is no empty database, and
+// a name holding CR or LF (a line without a comma runs on into the next) would break the one-record-per-line
+// result file, so both fail too. Every record holds exactly one line end, so record k is on line k + 1.
 template <typename TText, typename TSpec>
 bool load(Db<TText, TSpec> &db, kavel::String<char> &fileName, LoadFailure &failure,
           LoadSettings const &settings = LoadSettings()) {

@@ -17,14 +17,6 @@
 #include <utility>
 #include <vector>
 
-// Sizes str to exactly n elements left unwritten, for parallel passes that write every one of them: a
-// resize would first write them all on the calling thread, which took most of the indexing time that
-// did not shrink with more threads.
-template <typename TValue, typename TSpec>
-inline void _resizeUnwritten(kavel::String<TValue, TSpec> &str, std::uint64_t n) {
-    kavel::ClearSpaceExpandStringBase_<kavel::Exact>::_clearSpace_(str, n, n);
-}
-
 // The symbol type of a database text: Dna5 or char.
 template <typename TText>
 using DbSymbol_ = typename decltype(std::declval<TText &>().concat)::value_type;
@@ -191,8 +183,8 @@ inline void _bucketDbPositions(TSA &sa, kavel::String<TSlot> &dir, TText const &
     for (unsigned k = 0; k < q; ++k)
         buckets *= kavel::ValueSize<DbSymbol_<TText>>::VALUE;
 
-    _resizeUnwritten(sa, _countDbPositions(text, tag));
-    _resizeUnwritten(dir, buckets + 1);
+    kavel::_resizeUnwritten(sa, _countDbPositions(text, tag));
+    resize(dir, buckets + 1, kavel::Exact());
     TSlot *d = begin(dir);
     TSAValue *s = begin(sa);
     std::int64_t const slots = static_cast<std::int64_t>(buckets + 1);

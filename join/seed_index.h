@@ -77,8 +77,8 @@ inline void _buildSeedIndex(TIndex &index, Db<TText, void> const &db, std::uint6
     // Room for the seeds and their keys, left unwritten: the threads fill it.
     std::uint64_t const total = runStart.back();
     auto &sa = kavel::indexSA(index);
-    _resizeUnwritten(sa, total);
-    _resizeUnwritten(index.keys, total);
+    kavel::_resizeUnwritten(sa, total);
+    resize(index.keys, total, kavel::Exact());
     TSAValue *slots = begin(sa);
 #pragma omp parallel for schedule(static)
     for (std::int64_t r = 0; r < runs; ++r) {

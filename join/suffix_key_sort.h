@@ -9,16 +9,14 @@
 
 #include <kavel/index/index_suffix.h>
 #include <kavel/index/index_symbol_keys.h>
-#include <kavel/sequence/block_memory.h>
+#include <kavel/sequence/string_base.h>
 
 #include <omp.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <parallel/algorithm>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -139,25 +137,6 @@ inline void _sortByKey(TSAValue *first, TSAValue *last, SuffixKey_<TText> const 
     }
 }
 
-// Room for n values, left uninitialised: a vector would first zero it on one thread, where the parallel
-// passes that fill it touch its pages on all threads. A large room is a library block, advised as huge
-// pages: the seed sort's two rooms of 14 MB had faulted in 4 KiB at a time.
-struct BlockRelease_ {
-    std::size_t bytes;
-    void operator()(void *block) const { kavel::_freeBlock(block, bytes); }
-};
-
-template <typename TValue>
-using UninitialisedBuffer_ = std::unique_ptr<TValue[], BlockRelease_>;
-
-template <typename TValue>
-inline UninitialisedBuffer_<TValue> _uninitialisedBuffer(std::size_t n) {
-    static_assert(std::is_trivially_copyable<TValue>::value, "values are copied into the room, never built");
-    std::size_t const bytes = std::max<std::size_t>(n, 1) * sizeof(TValue);
-    return UninitialisedBuffer_<TValue>(static_cast<TValue *>(kavel::_allocateBlock(bytes)),
-                                        BlockRelease_{bytes});
-}
-
 // The same on all threads, for one large array; when keys is given, it receives the sorted entries' keys. The
 // entries are spread over buckets by the leading bits of their keys, which keeps the order (a counting pass
 // and a placing pass over one run of the array per thread), and the buckets are then sorted on all threads,
@@ -171,10 +150,13 @@ inline void _sortByKeyInParallel(TSAValue *first, TSAValue *last, SuffixKey_<TTe
     constexpr unsigned BUCKET_BITS = 12;
     constexpr std::size_t BUCKETS = std::size_t(1) << BUCKET_BITS;
     std::int64_t const n = last - first;
-    UninitialisedBuffer_<TKeyed> keyed = _uninitialisedBuffer<TKeyed>(static_cast<std::size_t>(n));
+    // Library blocks, left unwritten: the parallel passes touch their pages on all threads, and large
+    // blocks get huge pages (the two rooms of 900,000 seeds had faulted in 4 KiB at a time).
+    kavel::String<TKeyed> keyed;
+    kavel::_resizeUnwritten(keyed, static_cast<std::size_t>(n));
 #pragma omp parallel for schedule(static)
     for (std::int64_t k = 0; k < n; k += RUN)
-        _readKeys(keyed.get() + k, first + k, first + std::min(k + RUN, n), keyOf);
+        _readKeys(begin(keyed) + k, first + k, first + std::min(k + RUN, n), keyOf);
 
     unsigned const shift = keyOf.keyBits() > BUCKET_BITS ? keyOf.keyBits() - BUCKET_BITS : 0;
     auto const bucketOf = [shift](TKeyed const &k) { return static_cast<std::size_t>(k.key >> shift); };
@@ -195,14 +177,16 @@ inline void _sortByKeyInParallel(TSAValue *first, TSAValue *last, SuffixKey_<TTe
             at += std::exchange(run[b], at);
     }
     bucketStart[BUCKETS] = at;
-    UninitialisedBuffer_<TKeyed> const placed = _uninitialisedBuffer<TKeyed>(static_cast<std::size_t>(n));
+    kavel::String<TKeyed> placed;
+    kavel::_resizeUnwritten(placed, static_cast<std::size_t>(n));
 #pragma omp parallel for schedule(static)
     for (std::int64_t r = 0; r < runs; ++r)
         for (std::int64_t k = runBegin(r); k < runBegin(r + 1); ++k) {
             TKeyed const &entry = keyed[static_cast<std::size_t>(k)];
             placed[counts[static_cast<std::size_t>(r)][bucketOf(entry)]++] = entry;
         }
-    keyed.reset(); // not held beside the large buckets' sort buffers
+    clear(keyed); // and its block freed: not held beside the large buckets' sort buffers
+    shrinkToFit(keyed);
 
     // The large buckets one after another on all threads, then the others side by side.
     std::size_t const large = static_cast<std::size_t>(n / (2 * runs)) + 1;
@@ -210,12 +194,12 @@ inline void _sortByKeyInParallel(TSAValue *first, TSAValue *last, SuffixKey_<TTe
     for (std::size_t b = 0; b < BUCKETS; ++b)
         if (sizeOf(b) >= large)
             _sortKeyed(
-                placed.get() + bucketStart[b], placed.get() + bucketStart[b + 1], keyOf, less,
+                begin(placed) + bucketStart[b], begin(placed) + bucketStart[b + 1], keyOf, less,
                 [](auto begin, auto end, auto const &comp) { __gnu_parallel::sort(begin, end, comp); });
 #pragma omp parallel for schedule(dynamic, 1)
     for (std::size_t b = 0; b < BUCKETS; ++b)
         if (sizeOf(b) < large)
-            _sortKeyed(placed.get() + bucketStart[b], placed.get() + bucketStart[b + 1], keyOf, less,
+            _sortKeyed(begin(placed) + bucketStart[b], begin(placed) + bucketStart[b + 1], keyOf, less,
                        [](auto begin, auto end, auto const &comp) { std::sort(begin, end, comp); });
 #pragma omp parallel for schedule(static)
     for (std::int64_t k = 0; k < n; ++k) {

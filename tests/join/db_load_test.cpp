@@ -221,6 +221,11 @@ TEST(Load, WholeFileLoadsAsTheStream) {
                                                  ? support::below(rng, text.size() + 1)
                                                  : LoadSettings().maxSymbols;
             writeFile(path, text);
+            // The comparison is of two paths: the whole file is read as such (a file without a byte is
+            // left to the stream).
+            kavel::String<char> bytes;
+            kavel::String<char> fileName(path.c_str());
+            ASSERT_EQ(_readWholeFile(bytes, fileName, 1), !text.empty());
             Loaded const stream = loadFile(alphabet, path, {~std::uint64_t(0), maxSymbols});
             for (int threads : {1, 2, 3, 8}) {
                 SCOPED_TRACE(testing::Message()

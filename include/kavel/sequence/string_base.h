@@ -337,6 +337,14 @@ struct ClearSpaceExpandStringBase_ {
     }
 };
 
+// Resizes to exactly n elements whose values are left as the block holds them, for passes that then write
+// every one of them (on all threads): a resize constructs elements with a constructor of their own, such
+// as packed records, on the calling thread first. Plain values only.
+template <typename TValue, typename TSpec>
+inline void _resizeUnwritten(String<TValue, TSpec> &str, std::size_t n) {
+    ClearSpaceExpandStringBase_<Exact>::_clearSpace_(str, n, n);
+}
+
 // The zero-terminated view of a character sequence: the zero is written behind the last element and is
 // not part of the length. A full sequence grows by the generous rule first, although its block has the
 // spare byte, so the zero always lies within the capacity.

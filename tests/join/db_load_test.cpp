@@ -61,6 +61,19 @@ Loaded loadText(Alphabet alphabet, std::string const &contents) {
     return loadFile(alphabet, dir.path("db.csv"));
 }
 
+// The loaded database holds these entries (stored symbols) and lengths.
+void expectDatabase(Loaded const &loaded, std::vector<support::DbEntry> const &entries,
+                    std::uint32_t minLength, std::uint32_t avgLength, std::uint32_t maxLength) {
+    ASSERT_EQ(loaded.entries.size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(loaded.entries[i].name, entries[i].name);
+        EXPECT_EQ(loaded.entries[i].sequence, entries[i].sequence);
+    }
+    EXPECT_EQ(loaded.minLength, minLength);
+    EXPECT_EQ(loaded.avgLength, avgLength);
+    EXPECT_EQ(loaded.maxLength, maxLength);
+}
+
 std::string const N("\4", 1);
 
 TEST(Load, Table) {
@@ -116,14 +129,7 @@ TEST(Load, Table) {
         ASSERT_EQ(loaded.ok, c.ok);
         if (!c.ok)
             continue;
-        ASSERT_EQ(loaded.entries.size(), c.entries.size());
-        for (std::size_t i = 0; i < c.entries.size(); ++i) {
-            EXPECT_EQ(loaded.entries[i].name, c.entries[i].name);
-            EXPECT_EQ(loaded.entries[i].sequence, c.entries[i].sequence);
-        }
-        EXPECT_EQ(loaded.minLength, c.minLength);
-        EXPECT_EQ(loaded.avgLength, c.avgLength);
-        EXPECT_EQ(loaded.maxLength, c.maxLength);
+        expectDatabase(loaded, c.entries, c.minLength, c.avgLength, c.maxLength);
     }
 }
 
@@ -238,14 +244,7 @@ TEST(Load, WholeFileLoadsAsTheStream) {
                 EXPECT_EQ(whole.failure.cause, stream.failure.cause);
                 if (!stream.ok)
                     continue;
-                ASSERT_EQ(whole.entries.size(), stream.entries.size());
-                for (std::size_t i = 0; i < stream.entries.size(); ++i) {
-                    EXPECT_EQ(whole.entries[i].name, stream.entries[i].name);
-                    EXPECT_EQ(whole.entries[i].sequence, stream.entries[i].sequence);
-                }
-                EXPECT_EQ(whole.minLength, stream.minLength);
-                EXPECT_EQ(whole.avgLength, stream.avgLength);
-                EXPECT_EQ(whole.maxLength, stream.maxLength);
+                expectDatabase(whole, stream.entries, stream.minLength, stream.avgLength, stream.maxLength);
             }
         }
     }

@@ -11,6 +11,7 @@
 // entries only); an accepted pair is written the first time only, however many seeds find it.
 
 #include "index_join.h"
+#include "pair_batches.h"
 #include "pair_set.h"
 #include "verifier.h"
 
@@ -20,6 +21,8 @@
 #include <kavel/sequence/holder.h>
 #include <kavel/sequence/string_base.h>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -27,17 +30,17 @@
 #include <unordered_map>
 #include <vector>
 
-// The writer that _verify hands accepted pairs to: a pair new to the set goes on to the writer through
-// the calling thread's pending batch.
+// The writer that _verify hands accepted pairs to: the calling thread's batches insert them into the set,
+// and a pair new to the set goes on to the writer through the thread's pending batch.
 template <typename TText, typename TIndex, typename TWriter>
 struct UniquePairWriter_ {
     IndexJoin_<TText, TIndex, TWriter> &join;
+    PairBatches &batches;
 };
 
 template <typename TText, typename TIndex, typename TWriter>
 inline void _write(UniquePairWriter_<TText, TIndex, TWriter> &unique, std::uint32_t i, std::uint32_t j) {
-    if (unique.join.accepted.insert(i, j))
-        unique.join.pending.add(i, j);
+    unique.batches.add(i, j, _toPending(unique.join));
 }
 
 // Candidates of long entries wait in small batches: the set lookups of a batch are started together, so
@@ -46,7 +49,8 @@ inline void _write(UniquePairWriter_<TText, TIndex, TWriter> &unique, std::uint3
 template <typename TText, typename TIndex, typename TWriter>
 class CandidateBatch_ {
 public:
-    explicit CandidateBatch_(IndexJoin_<TText, TIndex, TWriter> &join) : join_(join), unique_{join} {}
+    explicit CandidateBatch_(IndexJoin_<TText, TIndex, TWriter> &join)
+        : join_(join), unique_{join, join.acceptedBatches[static_cast<std::size_t>(omp_get_thread_num())]} {}
     CandidateBatch_(CandidateBatch_ const &) = delete;
     CandidateBatch_ &operator=(CandidateBatch_ const &) = delete;
     ~CandidateBatch_() {

@@ -11,6 +11,7 @@
 #include "db_index.h"
 #include "db_positions.h"
 #include "options.h"
+#include "pair_batches.h"
 #include "pair_set.h"
 #include "pending_pairs.h"
 #include "seed_index.h"
@@ -27,8 +28,11 @@
 #include <kavel/sequence/holder.h>
 #include <kavel/sequence/string_base.h>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 template <typename TText, typename TIndex, typename TWriter>
 struct IndexJoin_ {
@@ -44,10 +48,33 @@ struct IndexJoin_ {
     SymbolBound symbolBound; // refuses most candidates before the kernel
     // Pairs accepted so far: a pair that several seeds find is written once.
     PairSet accepted;
+    std::vector<PairBatches> acceptedBatches; // one for each thread
     PendingPairs<TWriter> pending;
 
     IndexJoin_(TDb &db, TWriter &runWriter) : text(&db), writer(&runWriter), verifier(db) {}
 };
+
+// Where the batches hand the pairs new to the set: the calling thread's pending records.
+template <typename TText, typename TIndex, typename TWriter>
+inline auto _toPending(IndexJoin_<TText, TIndex, TWriter> &join) {
+    return [&join](std::uint32_t a, std::uint32_t b) { join.pending.add(a, b); };
+}
+
+// Batches of accepted pairs and pending records for the given number of threads.
+template <typename TText, typename TIndex, typename TWriter>
+inline void _startAccepting(IndexJoin_<TText, TIndex, TWriter> &join, unsigned threads) {
+    join.acceptedBatches.clear();
+    for (unsigned t = 0; t < threads; ++t)
+        join.acceptedBatches.emplace_back(join.accepted);
+    join.pending.start(*join.writer, threads);
+}
+
+// Inserts what the calling thread's batches still hold and writes its pending records.
+template <typename TText, typename TIndex, typename TWriter>
+inline void _flushAccepted(IndexJoin_<TText, TIndex, TWriter> &join) {
+    join.acceptedBatches[static_cast<std::size_t>(omp_get_thread_num())].flush(_toPending(join));
+    join.pending.flush();
+}
 
 // Builds the database index over the positions where seeds may occur, with its bucket directory in the
 // index: the trie walks of the first q levels, which every job repeats from the root, find a child's ends

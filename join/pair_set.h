@@ -7,11 +7,11 @@
 // slot), so the set grows with the accepted pairs and never with the candidates.
 //
 // Keys are spread over many shards, each an open-addressing table with linear probing. A lookup takes no
-// lock: it reads the shard's current table through one atomic word. An insertion locks its shard only.
-// A table that grows is replaced, not freed, since a lookup may still be reading it; the replaced tables
-// of a shard hold fewer slots together than its current one. A lookup that races with an insertion may
-// miss the new pair, never report an absent one: callers use it only to skip work that the insertion
-// then settles.
+// lock: it reads the shard's current table through one atomic word. Insertions come in batches of one
+// shard, which lock that shard only (see PairBatches). A table that grows is replaced, not freed, since a
+// lookup may still be reading it; the replaced tables of a shard hold fewer slots together than its
+// current one. A lookup that races with an insertion may miss the new pair, never report an absent one:
+// callers use it only to skip work that the insertion then settles.
 
 #include <atomic>
 #include <cstdint>
@@ -30,8 +30,8 @@ public:
 
     // Whether the pair of entries a and b (in either order) was inserted before this call began.
     bool contains(std::uint32_t a, std::uint32_t b) const {
-        std::uint64_t const key = _key(a, b);
-        std::uint64_t const hash = _hash(key);
+        std::uint64_t const wanted = key(a, b);
+        std::uint64_t const hash = _hash(wanted);
         std::uint64_t const published = _shard(hash).published.load(std::memory_order_acquire);
         if (published == 0)
             return false;
@@ -39,7 +39,7 @@ public:
         std::uint64_t const mask = _mask(published);
         for (std::uint64_t slot = hash & mask;; slot = (slot + 1) & mask) {
             std::uint64_t const held = slots[slot].load(std::memory_order_relaxed);
-            if (held == key)
+            if (held == wanted)
                 return true;
             if (held == 0)
                 return false;
@@ -49,34 +49,51 @@ public:
     // Starts loading the line where a lookup of the pair begins, so that several lookups can wait for
     // memory at once.
     void prefetch(std::uint32_t a, std::uint32_t b) const {
-        std::uint64_t const hash = _hash(_key(a, b));
+        std::uint64_t const hash = _hash(key(a, b));
         std::uint64_t const published = _shard(hash).published.load(std::memory_order_relaxed);
         if (published != 0)
             __builtin_prefetch(_slots(published) + (hash & _mask(published)));
     }
 
-    // Adds the pair of entries a and b (a != b, in either order); true when it was not in the set yet.
-    // Of several threads inserting one pair, exactly one gets true.
-    bool insert(std::uint32_t a, std::uint32_t b) {
-        // Most pairs are found again through further seeds: a lookup without the lock settles those.
-        if (contains(a, b))
-            return false;
-        std::uint64_t const key = _key(a, b);
-        std::uint64_t const hash = _hash(key);
-        Shard &shard = _shard(hash);
-        std::lock_guard<std::mutex> const guard(shard.lock);
-        Table *table = shard.current.get();
-        if (table != nullptr) {
-            std::uint64_t const slot = _probe(*table, key, hash);
-            if (table->slots[slot].load(std::memory_order_relaxed) == key)
-                return false;
+    static constexpr unsigned SHARD_BITS = 10;
+    static constexpr unsigned SHARDS = 1u << SHARD_BITS;
+
+    // The key of the pair of entries a and b (a != b, in either order), and its shard.
+    static std::uint64_t key(std::uint32_t a, std::uint32_t b) {
+        if (a > b)
+            std::swap(a, b);
+        return (std::uint64_t(a) << 32) | b;
+    }
+    static unsigned shardOf(std::uint64_t key) {
+        return static_cast<unsigned>(_hash(key) >> (64 - SHARD_BITS));
+    }
+
+    // Inserts count keys of one shard under one lock, and collects those that were not in the set yet in
+    // added (room for count), returning how many. Of several threads inserting one pair, exactly one
+    // collects it.
+    unsigned insert(unsigned shard, std::uint64_t const *keys, unsigned count, std::uint64_t *added) {
+        Shard &into = shards_[shard];
+        // The probes' first lines load together before the lock is taken.
+        std::uint64_t const published = into.published.load(std::memory_order_relaxed);
+        if (published != 0)
+            for (unsigned k = 0; k < count; ++k)
+                __builtin_prefetch(_slots(published) + (_hash(keys[k]) & _mask(published)));
+        unsigned addedCount = 0;
+        std::lock_guard<std::mutex> const guard(into.lock);
+        for (unsigned k = 0; k < count; ++k) {
+            std::uint64_t const hash = _hash(keys[k]);
+            Table *table = into.current.get();
+            if (table != nullptr &&
+                table->slots[_probe(*table, keys[k], hash)].load(std::memory_order_relaxed) == keys[k])
+                continue;
+            // At most three quarters full, so probes stay short and always reach a free slot.
+            if (table == nullptr || 4 * (into.size + 1) > 3 * table->slotCount())
+                table = _grow(into);
+            table->slots[_probe(*table, keys[k], hash)].store(keys[k], std::memory_order_relaxed);
+            ++into.size;
+            added[addedCount++] = keys[k];
         }
-        // At most three quarters full, so probes stay short and always reach a free slot.
-        if (table == nullptr || 4 * (shard.size + 1) > 3 * table->slotCount())
-            table = _grow(shard);
-        table->slots[_probe(*table, key, hash)].store(key, std::memory_order_relaxed);
-        ++shard.size;
-        return true;
+        return addedCount;
     }
 
     // The number of pairs; read it when no insertion runs.
@@ -88,8 +105,6 @@ public:
     }
 
 private:
-    static constexpr unsigned SHARD_BITS = 10;
-    static constexpr unsigned SHARDS = 1u << SHARD_BITS;
     static constexpr unsigned FIRST_SLOT_BITS = 4;
     // Slot arrays start on a cache line, so the low six bits of their address hold the log2 of their size.
     static constexpr std::size_t LINE = 64;
@@ -131,12 +146,6 @@ private:
 
     static std::uint64_t _mask(std::uint64_t published) {
         return (std::uint64_t(1) << (published & SLOT_BITS_MASK)) - 1;
-    }
-
-    static std::uint64_t _key(std::uint32_t a, std::uint32_t b) {
-        if (a > b)
-            std::swap(a, b);
-        return (std::uint64_t(a) << 32) | b;
     }
 
     // The finaliser of splitmix64: every key bit reaches every hash bit. The high bits choose the shard,

@@ -173,8 +173,8 @@ inline std::vector<std::uint32_t> _longestFirst(TJobs const &jobs) {
 constexpr std::uint64_t MERGED_SEEDS_ = std::uint64_t(1) << 16;
 
 // Each job is searched to the end by one thread, handed out one at a time; every thread reuses one finder
-// for all its jobs, and filters what it still holds of merged reports and writes what it still holds of
-// accepted pairs before the region ends.
+// for all its jobs, and filters what it still holds of merged reports and inserts and writes what it
+// still holds of accepted pairs before the region ends.
 template <typename TFinder, typename TDelegate, typename TJobs>
 inline void _runJobs(TDelegate &delegate, TJobs const &jobs) {
     int const count = static_cast<int>(length(jobs));
@@ -191,7 +191,7 @@ inline void _runJobs(TDelegate &delegate, TJobs const &jobs) {
             _emptySearch(finder);
         }
         _filterMergedReports(delegate);
-        delegate.pending.flush();
+        _flushAccepted(delegate);
     }
 }
 
@@ -261,7 +261,7 @@ inline void execute(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<kavel::Par
     std::cout << "Apx jobs count:\t\t\t\t" << static_cast<std::uint32_t>(length(finder.apxJobs)) << std::endl;
     unsigned const threads = static_cast<unsigned>(omp_get_max_threads());
     _splitExactJobs(finder, threads);
-    finder.pending.start(*finder.writer, threads);
+    _startAccepting(finder, threads);
     _runJobs<kavel::HammingFinder_<TIndex, kavel::Bottom_>>(finder, finder.extJobs);
     _runJobs<kavel::LevenshteinFinder_<TIndex, kavel::Bottom_>>(finder, finder.apxJobs);
 }

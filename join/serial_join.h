@@ -20,10 +20,10 @@ struct DbFinder<TText, TIndex, void, TWriter, kavel::Nothing> : IndexJoin_<TText
 
 template <typename TText, typename TIndex, typename TWriter>
 inline void execute(DbFinder<TText, TIndex, void, TWriter, kavel::Nothing> &finder) {
-    finder.pending.start(*finder.writer, 1);
+    _startAccepting(finder, 1);
     _searchLevels<kavel::BacktrackingSemiGlobal_>(finder, finder.queryIndex.seedLength);
     _filterMergedReports(finder);
-    finder.pending.flush();
+    _flushAccepted(finder);
 }
 
 #endif

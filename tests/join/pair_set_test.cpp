@@ -1,7 +1,9 @@
+#include "pair_batches.h"
 #include "pair_set.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <random>
@@ -14,17 +16,24 @@ namespace {
 
 using Pair = std::pair<std::uint32_t, std::uint32_t>;
 
+// One pair inserted as a batch of its own: whether it was new.
+bool insertOne(PairSet &set, std::uint32_t a, std::uint32_t b) {
+    std::uint64_t const key = PairSet::key(a, b);
+    std::uint64_t added;
+    return set.insert(PairSet::shardOf(key), &key, 1, &added) == 1 && added == key;
+}
+
 TEST(PairSet, PairIsUnorderedAndInsertedOnce) {
     PairSet set;
     EXPECT_FALSE(set.contains(3, 7));
-    EXPECT_TRUE(set.insert(3, 7));
-    EXPECT_FALSE(set.insert(3, 7));
-    EXPECT_FALSE(set.insert(7, 3));
+    EXPECT_TRUE(insertOne(set, 3, 7));
+    EXPECT_FALSE(insertOne(set, 3, 7));
+    EXPECT_FALSE(insertOne(set, 7, 3));
     EXPECT_TRUE(set.contains(7, 3));
     EXPECT_FALSE(set.contains(3, 8));
     // Entry 0 and the largest entry numbers are keys like any other.
-    EXPECT_TRUE(set.insert(0, 1));
-    EXPECT_TRUE(set.insert(0xfffffffeu, 0xffffffffu));
+    EXPECT_TRUE(insertOne(set, 0, 1));
+    EXPECT_TRUE(insertOne(set, 0xfffffffeu, 0xffffffffu));
     EXPECT_TRUE(set.contains(1, 0));
     EXPECT_TRUE(set.contains(0xffffffffu, 0xfffffffeu));
     EXPECT_EQ(set.size(), 3u);
@@ -41,7 +50,7 @@ TEST(PairSet, MatchesOrderedSetThroughGrowth) {
         if (a == b)
             continue;
         bool const isNew = oracle.insert(std::minmax(a, b)).second;
-        ASSERT_EQ(set.insert(a, b), isNew) << a << " " << b;
+        ASSERT_EQ(insertOne(set, a, b), isNew) << a << " " << b;
     }
     EXPECT_EQ(set.size(), oracle.size());
     for (int i = 0; i < 100000; ++i) {
@@ -52,33 +61,50 @@ TEST(PairSet, MatchesOrderedSetThroughGrowth) {
     }
 }
 
-// Threads insert overlapping pairs while others look up pairs that nobody inserts: each pair is new for
-// exactly one thread, and no lookup ever sees an absent pair.
-TEST(PairSet, ConcurrentInsertionsAgreeOnWhichIsNew) {
+// Threads insert overlapping pairs through their own batches while looking up pairs that nobody inserts:
+// each pair comes out new exactly once, some when a batch fills and the rest at the flush, and no lookup
+// ever sees an absent pair.
+TEST(PairSet, ConcurrentBatchesAgreeOnWhichIsNew) {
     unsigned const threads = 8;
     std::uint32_t const pairs = 60000;
     PairSet set;
-    std::atomic<std::uint64_t> newCount{0};
-    std::atomic<bool> phantom{false};
+    std::vector<std::uint8_t> seen(pairs, 0);
+    std::atomic<std::uint64_t> newCount{0}, newAtFlush{0};
+    std::atomic<bool> phantom{false}, wrongPair{false};
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t)
         workers.emplace_back([&, t] {
             std::mt19937_64 rng(t);
+            PairBatches batches(set);
             std::uint64_t mine = 0;
-            // Every thread inserts every pair (2i, 2i + 1), from its own starting point.
+            auto const newPair = [&](std::uint32_t a, std::uint32_t b) {
+                // Pairs come out as (smaller, larger); each slot of seen is written by one thread only.
+                if (a % 2 != 0 || b != a + 1 || a / 2 >= pairs)
+                    wrongPair = true;
+                else
+                    ++seen[a / 2];
+                ++mine;
+            };
+            // Every thread inserts every pair (2i + 1, 2i), from its own starting point.
             for (std::uint32_t i = 0; i < pairs; ++i) {
                 std::uint32_t const p = (i + t * (pairs / threads)) % pairs;
-                mine += set.insert(2 * p + 1, 2 * p);
+                batches.add(2 * p + 1, 2 * p, newPair);
                 // Pairs of an odd and the next even entry are never inserted.
                 std::uint32_t const q = static_cast<std::uint32_t>(rng() % pairs);
                 if (set.contains(2 * q + 1, 2 * q + 2))
                     phantom = true;
             }
+            std::uint64_t const beforeFlush = mine;
+            batches.flush(newPair);
+            newAtFlush += mine - beforeFlush;
             newCount += mine;
         });
     for (std::thread &worker : workers)
         worker.join();
+    EXPECT_FALSE(wrongPair.load());
     EXPECT_EQ(newCount.load(), pairs);
+    EXPECT_GT(newAtFlush.load(), 0u);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), std::int64_t(pairs));
     EXPECT_EQ(set.size(), pairs);
     EXPECT_FALSE(phantom.load());
     for (std::uint32_t p = 0; p < pairs; ++p)

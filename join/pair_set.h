@@ -13,9 +13,10 @@
 // current one. A lookup that races with an insertion may miss the new pair, never report an absent one:
 // callers use it only to skip work that the insertion then settles.
 
+#include "huge_page_arena.h"
+
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -115,17 +116,14 @@ private:
         std::atomic<std::uint64_t> *slots;
         std::unique_ptr<Table> replaced; // kept for lookups that may still read it
 
-        explicit Table(unsigned slotBits_)
+        Table(unsigned slotBits_, HugePageArena &arena)
             : slotBits(slotBits_), slots(static_cast<std::atomic<std::uint64_t> *>(
-                                       std::aligned_alloc(LINE, sizeof(std::uint64_t) << slotBits_))) {
-            if (slots == nullptr)
-                throw std::bad_alloc();
+                                       arena.allocate(sizeof(std::uint64_t) << slotBits_))) {
             for (std::uint64_t s = 0; s < slotCount(); ++s)
                 new (slots + s) std::atomic<std::uint64_t>(0);
         }
         Table(Table const &) = delete;
         Table &operator=(Table const &) = delete;
-        ~Table() { std::free(slots); }
 
         std::uint64_t slotCount() const { return std::uint64_t(1) << slotBits; }
         std::uint64_t mask() const { return slotCount() - 1; }
@@ -169,9 +167,10 @@ private:
     }
 
     // Moves the shard's keys into a table twice as large and publishes it; called with the shard locked.
-    static Table *_grow(Shard &shard) {
+    Table *_grow(Shard &shard) {
         Table *old = shard.current.get();
-        std::unique_ptr<Table> table(new Table(old == nullptr ? FIRST_SLOT_BITS : old->slotBits + 1));
+        std::unique_ptr<Table> table(
+            new Table(old == nullptr ? FIRST_SLOT_BITS : old->slotBits + 1, slotMemory_));
         if (old != nullptr)
             for (std::uint64_t s = 0; s < old->slotCount(); ++s) {
                 std::uint64_t const key = old->slots[s].load(std::memory_order_relaxed);
@@ -187,6 +186,7 @@ private:
         return shard.current.get();
     }
 
+    HugePageArena slotMemory_; // declared first: freed after the tables that point into it
     std::unique_ptr<Shard[]> shards_;
 };
 

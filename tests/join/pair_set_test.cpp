@@ -61,15 +61,47 @@ TEST(PairSet, MatchesOrderedSetThroughGrowth) {
     }
 }
 
+// A pair waits in its shard's batch until the batch is full or flushed; then only the pairs new to the set
+// come out, smaller entry first.
+TEST(PairSet, BatchesInsertWhenFullOrFlushed) {
+    PairSet set;
+    PairBatches batches(set);
+    std::vector<Pair> out;
+    auto const collect = [&out](std::uint32_t a, std::uint32_t b) { out.emplace_back(a, b); };
+    batches.add(9, 4, collect);
+    batches.add(4, 9, collect); // the same pair again
+    batches.add(1, 2, collect);
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(set.contains(4, 9));
+    batches.flush(collect);
+    EXPECT_EQ(std::set<Pair>(out.begin(), out.end()), (std::set<Pair>{{1, 2}, {4, 9}}));
+    EXPECT_EQ(out.size(), 2u);
+    EXPECT_TRUE(set.contains(9, 4));
+
+    // Pairs of one shard, one of them inserted before: the batch goes in when its last place is taken.
+    out.clear();
+    unsigned const shard = PairSet::shardOf(PairSet::key(1, 2));
+    std::uint32_t b = 3;
+    for (unsigned added = 0; added < 15; ++b)
+        if (PairSet::shardOf(PairSet::key(1, b)) == shard) {
+            batches.add(1, b, collect);
+            ++added;
+        }
+    EXPECT_TRUE(out.empty());
+    batches.add(2, 1, collect);
+    EXPECT_EQ(out.size(), 15u);
+    EXPECT_EQ(std::count(out.begin(), out.end(), Pair(1, 2)), 0);
+    EXPECT_EQ(set.size(), 17u);
+}
+
 // Threads insert overlapping pairs through their own batches while looking up pairs that nobody inserts:
-// each pair comes out new exactly once, some when a batch fills and the rest at the flush, and no lookup
-// ever sees an absent pair.
+// each pair comes out new exactly once, and no lookup ever sees an absent pair.
 TEST(PairSet, ConcurrentBatchesAgreeOnWhichIsNew) {
     unsigned const threads = 8;
     std::uint32_t const pairs = 60000;
     PairSet set;
     std::vector<std::uint8_t> seen(pairs, 0);
-    std::atomic<std::uint64_t> newCount{0}, newAtFlush{0};
+    std::atomic<std::uint64_t> newCount{0};
     std::atomic<bool> phantom{false}, wrongPair{false};
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t)
@@ -94,16 +126,13 @@ TEST(PairSet, ConcurrentBatchesAgreeOnWhichIsNew) {
                 if (set.contains(2 * q + 1, 2 * q + 2))
                     phantom = true;
             }
-            std::uint64_t const beforeFlush = mine;
             batches.flush(newPair);
-            newAtFlush += mine - beforeFlush;
             newCount += mine;
         });
     for (std::thread &worker : workers)
         worker.join();
     EXPECT_FALSE(wrongPair.load());
     EXPECT_EQ(newCount.load(), pairs);
-    EXPECT_GT(newAtFlush.load(), 0u);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), std::int64_t(pairs));
     EXPECT_EQ(set.size(), pairs);
     EXPECT_FALSE(phantom.load());

@@ -14,8 +14,9 @@
 namespace kavel {
 
 constexpr std::size_t HUGE_PAGE_BYTES_ = std::size_t(2) << 20;
-// Below this a block is an ordinary heap block: rounding it to huge pages would waste too much.
-constexpr std::size_t HUGE_BLOCK_MIN_BYTES_ = std::size_t(8) << 20;
+// Below one huge page a block is an ordinary heap block; above, rounding wastes less than half of it (the
+// sort buffers and arrays of a few MiB had faulted in 4 KiB pages as well).
+constexpr std::size_t HUGE_BLOCK_MIN_BYTES_ = HUGE_PAGE_BYTES_;
 
 inline void *_allocateBlock(std::size_t bytes) {
     if (bytes < HUGE_BLOCK_MIN_BYTES_)

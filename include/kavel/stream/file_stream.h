@@ -23,6 +23,7 @@
 
 #include <kavel/basic/basic_exception.h>
 #include <kavel/file/file_page.h>
+#include <kavel/sequence/block_memory.h>
 #include <kavel/system/system_file.h>
 
 namespace kavel {
@@ -114,7 +115,10 @@ inline bool open(FileStreamChar_ &stream, char const *name, int mode) {
 inline void _prepareFrame(FileStreamChar_ &stream, FileStreamChar_::TFrame &frame) {
     frame.pageNumber = stream.nextPageNumber++;
     if (frame.begin == nullptr) {
-        frame.begin = static_cast<char *>(valloc(FILE_STREAM_PAGE_SIZE_));
+        // On huge pages where the machine has them: the frame is first touched by a write into it.
+        frame.begin = static_cast<char *>(std::aligned_alloc(HUGE_PAGE_BYTES_, FILE_STREAM_PAGE_SIZE_));
+        if (frame.begin != nullptr)
+            ::madvise(frame.begin, FILE_STREAM_PAGE_SIZE_, MADV_HUGEPAGE);
         if (frame.begin == nullptr) {
             ClassTest::forceFail(FILE_STREAM_MODULE_, __LINE__,
                                  "ERROR: Could not allocate page of size %u.",

@@ -14,6 +14,7 @@
 #include "db_load.h"
 #include "index_limits.h"
 #include "options.h"
+#include "thread_team.h"
 #include "writer.h"
 
 #include <kavel/basic/basic_tag.h>
@@ -43,6 +44,7 @@ int runJoiner(Options &options, TText const &, TIndex const &index, TSpec) {
     using TWriter = Writer<TDb, TDb, kavel::Tag<Join_>>;
 
     omp_set_num_threads(static_cast<int>(options.threads));
+    startThreadTeam();
     TDb db;
     TWriter writer(db);
     DbFinder<TText, TIndex, void, TWriter, TSpec> finder(db, writer);

@@ -1,0 +1,46 @@
+#ifndef JOIN_THREAD_TEAM_H
+#define JOIN_THREAD_TEAM_H
+
+// The start of a run's thread team. A new thread starts on its creator's processor or on another busy one,
+// and while the team's threads spin waiting for work, a thread placed behind one of them waits for the
+// scheduler's next tick (4 ms) to run: seen in each of a run's first parallel regions on an eight-processor
+// machine, 20-35 ms in all. So the team is started once at the beginning, each thread moving itself to a
+// processor of its own and then taking back all the processors it may run on: nothing stays pinned, and
+// the scheduler moves the threads as it would have.
+
+#include <omp.h>
+#include <sched.h>
+
+#include <cstddef>
+#include <vector>
+
+inline void startThreadTeam() {
+    if (omp_get_max_threads() == 1)
+        return;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return; // more processors than a cpu_set_t holds: the threads start where the system puts them
+    std::vector<int> processors;
+    std::size_t own = 0;
+    int const current = ::sched_getcpu();
+    for (int p = 0; p < CPU_SETSIZE; ++p)
+        if (CPU_ISSET(p, &allowed)) {
+            if (p == current)
+                own = processors.size();
+            processors.push_back(p);
+        }
+#pragma omp parallel
+    {
+        std::size_t const thread = static_cast<std::size_t>(omp_get_thread_num());
+        if (thread != 0) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(processors[(own + thread) % processors.size()], &one);
+            if (::sched_setaffinity(0, sizeof one, &one) == 0)
+                ::sched_setaffinity(0, sizeof allowed, &allowed);
+        }
+    }
+}
+
+#endif

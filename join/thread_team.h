@@ -5,8 +5,9 @@
 // and while the team's threads spin waiting for work, a thread placed behind one of them waits for the
 // scheduler's next tick (4 ms) to run: seen in each of a run's first parallel regions on an eight-processor
 // machine, 20-35 ms in all. So the team is started once at the beginning, each thread moving itself to a
-// processor of its own and then taking back all the processors it may run on: nothing stays pinned, and
-// the scheduler moves the threads as it would have.
+// processor of its own and then taking back the processors it could run on before: nothing stays pinned,
+// and the scheduler moves the threads as it would have. Threads that the OpenMP runtime binds to places
+// itself are left where it put them.
 
 #include <omp.h>
 #include <sched.h>
@@ -15,7 +16,7 @@
 #include <vector>
 
 inline void startThreadTeam() {
-    if (omp_get_max_threads() == 1)
+    if (omp_get_max_threads() == 1 || omp_get_proc_bind() != omp_proc_bind_false)
         return;
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
@@ -33,12 +34,14 @@ inline void startThreadTeam() {
 #pragma omp parallel
     {
         std::size_t const thread = static_cast<std::size_t>(omp_get_thread_num());
-        if (thread != 0) {
+        cpu_set_t before;
+        CPU_ZERO(&before);
+        if (thread != 0 && ::sched_getaffinity(0, sizeof before, &before) == 0) {
             cpu_set_t one;
             CPU_ZERO(&one);
             CPU_SET(processors[(own + thread) % processors.size()], &one);
             if (::sched_setaffinity(0, sizeof one, &one) == 0)
-                ::sched_setaffinity(0, sizeof allowed, &allowed);
+                ::sched_setaffinity(0, sizeof before, &before);
         }
     }
 }

@@ -14,8 +14,9 @@
 namespace kavel {
 
 constexpr std::size_t HUGE_PAGE_BYTES_ = std::size_t(2) << 20;
-// Below one huge page a block is an ordinary heap block; above, rounding wastes less than half of it (the
-// sort buffers and arrays of a few MiB had faulted in 4 KiB pages as well).
+// Below one huge page a block is an ordinary heap block; above, rounding at most doubles it, and the pages
+// it adds are touched only when the block's use reaches them (the sort buffers and arrays of a few MiB had
+// faulted in 4 KiB pages as well).
 constexpr std::size_t HUGE_BLOCK_MIN_BYTES_ = HUGE_PAGE_BYTES_;
 
 inline void *_allocateBlock(std::size_t bytes) {

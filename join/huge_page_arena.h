@@ -7,7 +7,6 @@
 
 #include <kavel/sequence/block_memory.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <mutex>
 #include <utility>

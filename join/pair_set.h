@@ -84,13 +84,18 @@ public:
         for (unsigned k = 0; k < count; ++k) {
             std::uint64_t const hash = _hash(keys[k]);
             Table *table = into.current.get();
-            if (table != nullptr &&
-                table->slots[_probe(*table, keys[k], hash)].load(std::memory_order_relaxed) == keys[k])
-                continue;
+            std::uint64_t slot = 0;
+            if (table != nullptr) {
+                slot = _probe(*table, keys[k], hash);
+                if (table->slots[slot].load(std::memory_order_relaxed) == keys[k])
+                    continue;
+            }
             // At most three quarters full, so probes stay short and always reach a free slot.
-            if (table == nullptr || 4 * (into.size + 1) > 3 * table->slotCount())
+            if (table == nullptr || 4 * (into.size + 1) > 3 * table->slotCount()) {
                 table = _grow(into);
-            table->slots[_probe(*table, keys[k], hash)].store(keys[k], std::memory_order_relaxed);
+                slot = _probe(*table, keys[k], hash);
+            }
+            table->slots[slot].store(keys[k], std::memory_order_relaxed);
             ++into.size;
             added[addedCount++] = keys[k];
         }

@@ -6,9 +6,12 @@
 #include "db_text.h"
 
 #include <kavel/basic/alphabet_dna5.h>
+#include <kavel/basic/basic_exception.h>
 #include <kavel/basic/basic_tag.h>
 #include <kavel/index/index_symbol_keys.h>
 #include <kavel/sequence/string_base.h>
+
+#include <omp.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -71,7 +74,7 @@ inline std::uint64_t _countDbPositions(TText const &text, TBuildSpec tag) {
 
 // Hands the indexed positions of the entries [firstEntry, lastEntry), in scan order (ascending entry,
 // then offset), to visit(pos, h, keys, n) in batches of n, h[k] being the q-gram value of pos[k]'s first q
-// symbols: a batch lets the passes over the directory prefetch the slots they will touch. A suffix shorter
+// symbols: the passes over the positions then run in tight loops, a batch at a time. A suffix shorter
 // than q is valued as if padded with ordinal 0: it lands in the bucket whose suffixes it is a proper prefix
 // of (or which all follow it), where the bucket sort, comparing from offset q on, puts it first as the
 // shorter. With keySymbols > 0, keys[k] is pos[k]'s symbol key of the keySymbols symbols behind the q (as
@@ -126,105 +129,130 @@ inline void _scanDbPositions(TText const &text, unsigned q, TBuildSpec tag, std:
     visit(pos, h, keys, n);
 }
 
-// Runs _scanDbPositions over all entries, runs of entries at a time on all threads; runs are short, so
-// that the last ones keep every thread busy (100,000 reads make 391).
-template <typename TSAValue, typename TText, typename TBuildSpec, typename TVisit>
-inline void _scanDbPositionsInParallel(TText const &text, unsigned q, TBuildSpec tag,
-                                       std::uint64_t keySymbols, TVisit const &visit) {
-    constexpr std::int64_t RUN = 256; // entries
-    std::int64_t const entries = static_cast<std::int64_t>(length(text));
-#pragma omp parallel for schedule(dynamic, 1)
-    for (std::int64_t first = 0; first < entries; first += RUN)
-        _scanDbPositions<TSAValue>(text, q, tag, static_cast<std::uint64_t>(first),
-                                   static_cast<std::uint64_t>(std::min(first + RUN, entries)), keySymbols,
-                                   visit);
-}
+// The runs of entries that the parallel scans hand out, each to one thread: short, so that the last ones keep
+// every thread busy (100,000 reads make 391), but no more than a few hundred per thread, each run having a
+// row of counts.
+struct ScanRuns_ {
+    std::uint64_t entries;
+    std::uint64_t runEntries;
+    std::int64_t count;
 
-// Replaces each of the n counts c[k] by the sum of those before it, in runs on all threads: each run's
-// total first, then each run from the totals of the runs before it.
-template <typename TCount>
-inline void _shiftedPrefixSums(TCount *c, std::uint64_t n) {
-    constexpr std::int64_t RUN = 1 << 16;
-    std::int64_t const runs = static_cast<std::int64_t>((n + RUN - 1) / RUN);
-    std::vector<TCount> totals(static_cast<std::size_t>(runs) + 1, 0);
-    auto const runEnd = [n](std::int64_t r) {
-        return std::min<std::uint64_t>(static_cast<std::uint64_t>((r + 1) * RUN), n);
-    };
-#pragma omp parallel for schedule(static)
-    for (std::int64_t r = 0; r < runs; ++r)
-        for (std::uint64_t k = static_cast<std::uint64_t>(r * RUN); k < runEnd(r); ++k)
-            totals[static_cast<std::size_t>(r) + 1] += c[k];
-    for (std::size_t r = 1; r < totals.size(); ++r)
-        totals[r] += totals[r - 1];
-#pragma omp parallel for schedule(static)
-    for (std::int64_t r = 0; r < runs; ++r) {
-        TCount sum = totals[static_cast<std::size_t>(r)];
-        for (std::uint64_t k = static_cast<std::uint64_t>(r * RUN); k < runEnd(r); ++k)
-            sum += std::exchange(c[k], sum);
+    ScanRuns_(std::uint64_t entries_, unsigned threads)
+        : entries(entries_),
+          runEntries(std::max<std::uint64_t>(256, entries / (64 * std::uint64_t(threads)) + 1)),
+          count(static_cast<std::int64_t>((entries + runEntries - 1) / runEntries)) {}
+
+    std::uint64_t first(std::int64_t run) const {
+        return std::min(static_cast<std::uint64_t>(run) * runEntries, entries);
     }
-}
+};
+
+// A position on its way into its bucket, with its bucket (q-gram value) and symbol key as the scan read them.
+template <typename TSAValue>
+struct BucketedPosition_ {
+    std::uint64_t key;
+    std::uint32_t bucket;
+    TSAValue pos;
+};
 
 // Counting sort of the indexed positions into sa (sized here, exactly) and dir (base^q + 1 entries,
-// dir[k] the first slot of bucket k, the last entry the total). Both passes run on all threads over
-// runs of entries and update the directory atomically: it has millions of slots, so threads seldom meet
-// on one. Within a bucket the positions stand in the order the threads placed them, which the bucket sort
-// then replaces by one that does not depend on it. Directory and array are far larger than the caches and
-// touched at random, so each pass prefetches the slots of the positions a little ahead. The directory's
-// slot numbers are 64-bit, or 32-bit for an index that holds fewer than 2^32 positions. With keySymbols
-// > 0, keys (as long as sa) gets each slot's symbol key of that many symbols behind the q: the scan rolls
-// them along the text, where reading them later would visit the text at random.
+// dir[k] the first slot of bucket k, the last entry the total). Directory and array are far larger than
+// the caches, and placing each position straight into its bucket had waited on memory at every position,
+// on all threads at once. So the buckets are taken in parts of BUCKET_PART consecutive ones, whose
+// directory slots fit a core's cache: one scan counts each run's positions per part, a second writes them
+// out grouped by part, and then each part is counted and placed by one thread, its slots in its cache. In
+// a bucket the positions stand in scan order (ascending entry, then offset). The directory's slot numbers
+// are 64-bit, or 32-bit for an index that holds fewer than 2^32 positions. With keySymbols > 0, keys (as
+// long as sa) gets each slot's symbol key of that many symbols behind the q: the scan rolls them along the
+// text, where reading them later would visit the text at random.
 template <typename TSA, typename TSlot, typename TText, typename TBuildSpec>
 inline void _bucketDbPositions(TSA &sa, kavel::String<TSlot> &dir, TText const &text, unsigned q,
                                TBuildSpec tag, std::uint64_t *keys = nullptr, std::uint64_t keySymbols = 0) {
     using TSAValue = typename std::remove_reference<decltype(*begin(sa))>::type;
-    constexpr std::size_t AHEAD = 32; // directory slots
-    constexpr std::size_t NEAR = 8;   // array slots: their directory slot must have arrived
+    using TPositioned = BucketedPosition_<TSAValue>;
+    constexpr unsigned PART_BITS = 15;
+    constexpr std::uint64_t BUCKET_PART = std::uint64_t(1) << PART_BITS;
     std::uint64_t buckets = 1;
     for (unsigned k = 0; k < q; ++k)
         buckets *= kavel::ValueSize<DbSymbol_<TText>>::VALUE;
-
-    kavel::_resizeUnwritten(sa, _countDbPositions(text, tag));
-    resize(dir, buckets + 1, kavel::Exact());
-    TSlot *d = begin(dir);
-    TSAValue *s = begin(sa);
-    std::int64_t const slots = static_cast<std::int64_t>(buckets + 1);
-#pragma omp parallel for schedule(static)
-    for (std::int64_t k = 0; k < slots; ++k)
-        d[k] = 0;
-
-    _scanDbPositionsInParallel<TSAValue>(
-        text, q, tag, 0, [d](TSAValue const *, std::uint64_t const *h, std::uint64_t const *, std::size_t n) {
-            for (std::size_t k = 0; k < n; ++k) {
-                if (k + AHEAD < n)
-                    __builtin_prefetch(d + h[k + AHEAD] + 1, 1);
-                __atomic_fetch_add(d + h[k] + 1, TSlot(1), __ATOMIC_RELAXED);
-            }
-        });
-    // Shifted prefix sums: dir[h + 1] becomes the first slot of bucket h; the fill then moves it on to the
-    // start of bucket h + 1.
-    _shiftedPrefixSums(d + 1, buckets);
+    KAVEL_CHECK("join/db_positions", buckets <= (std::uint64_t(1) << 32), "%lu buckets", buckets);
+    std::uint64_t const parts = (buckets + BUCKET_PART - 1) / BUCKET_PART;
     if (keys == nullptr)
         keySymbols = 0;
-    _scanDbPositionsInParallel<TSAValue>(text, q, tag, keySymbols,
-                                         [d, s, keys, keySymbols](TSAValue const *pos, std::uint64_t const *h,
-                                                                  std::uint64_t const *key, std::size_t n) {
-                                             for (std::size_t k = 0; k < n; ++k) {
-                                                 if (k + AHEAD < n)
-                                                     __builtin_prefetch(d + h[k + AHEAD] + 1, 1);
-                                                 if (k + NEAR < n) {
-                                                     TSlot const near = __atomic_load_n(d + h[k + NEAR] + 1,
-                                                                                        __ATOMIC_RELAXED);
-                                                     __builtin_prefetch(s + near, 1);
-                                                     if (keySymbols != 0)
-                                                         __builtin_prefetch(keys + near, 1);
-                                                 }
-                                                 TSlot const slot = __atomic_fetch_add(d + h[k] + 1, TSlot(1),
-                                                                                       __ATOMIC_RELAXED);
-                                                 s[slot] = pos[k];
-                                                 if (keySymbols != 0)
-                                                     keys[slot] = key[k];
-                                             }
-                                         });
+
+    std::uint64_t const total = _countDbPositions(text, tag);
+    kavel::_resizeUnwritten(sa, total);
+    resize(dir, buckets + 1, kavel::Exact());
+    ScanRuns_ const runs(length(text), static_cast<unsigned>(omp_get_max_threads()));
+    // cursor[r * parts + p]: the positions of run r in part p, then where the next of them goes.
+    std::vector<std::uint64_t> cursor(static_cast<std::size_t>(runs.count) * parts, 0);
+#pragma omp parallel for schedule(dynamic, 1)
+    for (std::int64_t r = 0; r < runs.count; ++r) {
+        std::uint64_t *row = cursor.data() + static_cast<std::uint64_t>(r) * parts;
+        _scanDbPositions<TSAValue>(
+            text, q, tag, runs.first(r), runs.first(r + 1), 0,
+            [row](TSAValue const *, std::uint64_t const *h, std::uint64_t const *, std::size_t n) {
+                for (std::size_t k = 0; k < n; ++k)
+                    ++row[h[k] >> PART_BITS];
+            });
+    }
+    // Part by part, run by run within a part: the parts' totals on all threads, then their starts.
+    std::vector<std::uint64_t> partStart(parts + 1, 0);
+    std::int64_t const partCount = static_cast<std::int64_t>(parts);
+#pragma omp parallel for schedule(static)
+    for (std::int64_t p = 0; p < partCount; ++p)
+        for (std::int64_t r = 0; r < runs.count; ++r)
+            partStart[static_cast<std::size_t>(p) + 1] += cursor[static_cast<std::uint64_t>(r) * parts + p];
+    for (std::size_t p = 1; p <= parts; ++p)
+        partStart[p] += partStart[p - 1];
+#pragma omp parallel for schedule(static)
+    for (std::int64_t p = 0; p < partCount; ++p) {
+        std::uint64_t at = partStart[static_cast<std::size_t>(p)];
+        for (std::int64_t r = 0; r < runs.count; ++r)
+            at += std::exchange(cursor[static_cast<std::uint64_t>(r) * parts + p], at);
+    }
+
+    kavel::String<TPositioned> grouped;
+    kavel::_resizeUnwritten(grouped, total);
+    TPositioned *g = begin(grouped);
+#pragma omp parallel for schedule(dynamic, 1)
+    for (std::int64_t r = 0; r < runs.count; ++r) {
+        std::uint64_t *row = cursor.data() + static_cast<std::uint64_t>(r) * parts;
+        _scanDbPositions<TSAValue>(text, q, tag, runs.first(r), runs.first(r + 1), keySymbols,
+                                   [row, g, keySymbols](TSAValue const *pos, std::uint64_t const *h,
+                                                        std::uint64_t const *key, std::size_t n) {
+                                       for (std::size_t k = 0; k < n; ++k)
+                                           g[row[h[k] >> PART_BITS]++] = {keySymbols != 0 ? key[k] : 0,
+                                                                          static_cast<std::uint32_t>(h[k]),
+                                                                          pos[k]};
+                                   });
+    }
+
+    TSlot *d = begin(dir);
+    TSAValue *s = begin(sa);
+    d[0] = 0;
+#pragma omp parallel for schedule(dynamic, 1)
+    for (std::int64_t p = 0; p < partCount; ++p) {
+        // Slot h + 1 of the part's buckets h counts bucket h, then holds its first slot, and the placing
+        // moves it on to the start of bucket h + 1.
+        std::uint64_t const firstBucket = static_cast<std::uint64_t>(p) * BUCKET_PART;
+        TSlot *slots = d + firstBucket + 1;
+        std::uint64_t const width = std::min(BUCKET_PART, buckets - firstBucket);
+        std::fill(slots, slots + width, TSlot(0));
+        TPositioned const *from = g + partStart[static_cast<std::size_t>(p)];
+        TPositioned const *to = g + partStart[static_cast<std::size_t>(p) + 1];
+        for (TPositioned const *e = from; e < to; ++e)
+            ++d[e->bucket + 1];
+        TSlot at = static_cast<TSlot>(partStart[static_cast<std::size_t>(p)]);
+        for (std::uint64_t k = 0; k < width; ++k)
+            at += std::exchange(slots[k], at);
+        for (TPositioned const *e = from; e < to; ++e) {
+            TSlot const slot = d[e->bucket + 1]++;
+            s[slot] = e->pos;
+            if (keySymbols != 0)
+                keys[slot] = e->key;
+        }
+    }
 }
 
 #endif

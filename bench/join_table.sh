@@ -13,6 +13,7 @@
 # Strategies: exact (ERRORS 0), serial (-t 1), parallel (-t THREADS; its note gives the speed-up over the
 # serial run), parallel with --huge, and the online join on the first 20,000 entries of each database,
 # whose result set is checked against the parallel index join's on the same sample.
+# After the table, parallel_ceiling_bench (when built) prints the speed-up THREADS threads can get here.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -142,5 +143,9 @@ online "$cities" geo 0 1 2 3
 if [ "${QUICK:-0}" != 1 ]; then
     online "$work/synthetic-dna-1m.csv" dna 4
     online "$work/synthetic-bytes-1m.csv" geo 2
+fi
+ceiling=$build/bench/parallel_ceiling_bench
+if [ -x "$ceiling" ]; then
+    "$ceiling" "$threads" || echo "parallel_ceiling_bench failed" >&2
 fi
 echo "result files and logs: $work"

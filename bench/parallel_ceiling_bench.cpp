@@ -2,10 +2,11 @@
 // ceiling against which a parallel speed-up is read. On a shared virtual machine the answer is below T
 // and moves with the host's load, so it is measured next to the join rather than assumed.
 //
-// Two loops, each run on 1 thread and on T threads with the same work per thread; the ceiling is
-// T * t1 / tT. The compute loop keeps several independent multiply chains per thread in registers and
-// touches no memory; they keep the core's multiplier busy every cycle, so two threads on one physical
-// core (which two vCPUs may share) slow each other down: it is the ceiling of code that fills its core.
+// Three loops, each run on 1 thread and on T threads with the same work per thread; the ceiling is
+// T * t1 / tT. The compute loops keep independent multiply chains per thread in registers and touch no
+// memory. Eight chains keep the core's multiplier busy every cycle, so two threads on one physical core
+// (which two vCPUs may share) slow each other down: the ceiling of code that fills its core. Two chains
+// mostly wait on their own results and leave room to a thread beside them: the ceiling of lighter code.
 // The memory loop reads random 8-byte words of a 256 MiB array (huge pages where the kernel gives them)
 // with a few reads in flight per thread: each lane's next address needs the word it just read. The
 // 1-thread and T-thread runs alternate and the fastest of each is kept, so a burst of host load slows
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr unsigned COMPUTE_CHAINS = 8;
 constexpr uint64_t COMPUTE_STEPS = 40'000'000; // per chain and thread, about 0.1 s
 constexpr std::size_t MEMORY_BYTES = std::size_t{256} << 20;
 constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
@@ -42,12 +42,13 @@ uint64_t mix(uint64_t x) {
     return x ^ (x >> 29);
 }
 
+template <unsigned CHAINS>
 uint64_t computeLoop(unsigned thread) {
-    uint64_t chain[COMPUTE_CHAINS];
-    for (unsigned c = 0; c < COMPUTE_CHAINS; ++c)
-        chain[c] = thread * COMPUTE_CHAINS + c + 1;
+    uint64_t chain[CHAINS];
+    for (unsigned c = 0; c < CHAINS; ++c)
+        chain[c] = thread * CHAINS + c + 1;
     for (uint64_t step = 0; step < COMPUTE_STEPS; ++step)
-        for (unsigned c = 0; c < COMPUTE_CHAINS; ++c) {
+        for (unsigned c = 0; c < CHAINS; ++c) {
             chain[c] = chain[c] * 0x9e3779b97f4a7c15 + (chain[c] >> 29);
             asm volatile("" : "+r"(chain[c])); // one register per chain: no vectors, no folding of steps
         }
@@ -127,7 +128,8 @@ int main(int argc, char **argv) {
         return 2;
     }
 
-    report("compute", threads, computeLoop);
+    report("compute (8 chains)", threads, computeLoop<8>);
+    report("compute (2 chains)", threads, computeLoop<2>);
 
     auto *words = static_cast<uint64_t *>(std::aligned_alloc(HUGE_PAGE, MEMORY_BYTES));
     if (words == nullptr) {

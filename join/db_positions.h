@@ -129,9 +129,9 @@ inline void _scanDbPositions(TText const &text, unsigned q, TBuildSpec tag, std:
     visit(pos, h, keys, n);
 }
 
-// The runs of entries that the parallel scans hand out, each to one thread: short, so that the last ones keep
-// every thread busy (100,000 reads make 391), but no more than a few hundred per thread, each run having a
-// row of counts.
+// The runs of entries that the parallel scans hand out, each to one thread: 16 a thread, so that the last
+// ones keep every thread busy, and no more, as each run has a row of counts per part of the directory:
+// with hundreds of runs, the rows' first touch had cost more than the counting.
 struct ScanRuns_ {
     std::uint64_t entries;
     std::uint64_t runEntries;
@@ -139,7 +139,7 @@ struct ScanRuns_ {
 
     ScanRuns_(std::uint64_t entries_, unsigned threads)
         : entries(entries_),
-          runEntries(std::max<std::uint64_t>(256, entries / (64 * std::uint64_t(threads)) + 1)),
+          runEntries(std::max<std::uint64_t>(256, entries / (16 * std::uint64_t(threads)) + 1)),
           count(static_cast<std::int64_t>((entries + runEntries - 1) / runEntries)) {}
 
     std::uint64_t first(std::int64_t run) const {
@@ -185,10 +185,10 @@ inline void _bucketDbPositions(TSA &sa, kavel::String<TSlot> &dir, TText const &
     resize(dir, buckets + 1, kavel::Exact());
     ScanRuns_ const runs(length(text), static_cast<unsigned>(omp_get_max_threads()));
     // cursor[r * parts + p]: the positions of run r in part p, then where the next of them goes.
-    std::vector<std::uint64_t> cursor(static_cast<std::size_t>(runs.count) * parts, 0);
+    std::vector<TSlot> cursor(static_cast<std::size_t>(runs.count) * parts, 0);
 #pragma omp parallel for schedule(dynamic, 1)
     for (std::int64_t r = 0; r < runs.count; ++r) {
-        std::uint64_t *row = cursor.data() + static_cast<std::uint64_t>(r) * parts;
+        TSlot *row = cursor.data() + static_cast<std::uint64_t>(r) * parts;
         _scanDbPositions<TSAValue>(
             text, q, tag, runs.first(r), runs.first(r + 1), 0,
             [row](TSAValue const *, std::uint64_t const *h, std::uint64_t const *, std::size_t n) {
@@ -207,7 +207,7 @@ inline void _bucketDbPositions(TSA &sa, kavel::String<TSlot> &dir, TText const &
         partStart[p] += partStart[p - 1];
 #pragma omp parallel for schedule(static)
     for (std::int64_t p = 0; p < partCount; ++p) {
-        std::uint64_t at = partStart[static_cast<std::size_t>(p)];
+        TSlot at = static_cast<TSlot>(partStart[static_cast<std::size_t>(p)]);
         for (std::int64_t r = 0; r < runs.count; ++r)
             at += std::exchange(cursor[static_cast<std::uint64_t>(r) * parts + p], at);
     }
@@ -217,7 +217,7 @@ inline void _bucketDbPositions(TSA &sa, kavel::String<TSlot> &dir, TText const &
     TPositioned *g = begin(grouped);
 #pragma omp parallel for schedule(dynamic, 1)
     for (std::int64_t r = 0; r < runs.count; ++r) {
-        std::uint64_t *row = cursor.data() + static_cast<std::uint64_t>(r) * parts;
+        TSlot *row = cursor.data() + static_cast<std::uint64_t>(r) * parts;
         _scanDbPositions<TSAValue>(text, q, tag, runs.first(r), runs.first(r + 1), keySymbols,
                                    [row, g, keySymbols](TSAValue const *pos, std::uint64_t const *h,
                                                         std::uint64_t const *key, std::size_t n) {

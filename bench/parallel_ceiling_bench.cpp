@@ -122,8 +122,9 @@ void report(char const *name, unsigned long threads, Work const &work) {
 } // namespace
 
 int main(int argc, char **argv) {
-    unsigned long const threads = argc == 2 ? std::strtoul(argv[1], nullptr, 10) : 8;
-    if (argc > 2 || threads == 0 || threads > 4096) {
+    char *end = nullptr;
+    unsigned long const threads = argc == 2 ? std::strtoul(argv[1], &end, 10) : 8;
+    if (argc > 2 || (argc == 2 && *end != '\0') || threads == 0 || threads > 4096) {
         std::fprintf(stderr, "usage: %s [THREADS]   (1 to 4096, default 8)\n", argv[0]);
         return 2;
     }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -147,11 +148,12 @@ struct ScanRuns_ {
     }
 };
 
-// A position on its way into its bucket, with its bucket (q-gram value) and symbol key as the scan read them.
+// A position on its way into its bucket, with its symbol key as the scan read it and its bucket's number
+// within its part of the directory. 16 bytes for either suffix-array value.
 template <typename TSAValue>
 struct BucketedPosition_ {
     std::uint64_t key;
-    std::uint32_t bucket;
+    std::uint16_t bucketInPart;
     TSAValue pos;
 };
 
@@ -160,7 +162,8 @@ struct BucketedPosition_ {
 // the caches, and placing each position straight into its bucket had waited on memory at every position,
 // on all threads at once. So the buckets are taken in parts of BUCKET_PART consecutive ones, whose
 // directory slots fit a core's cache: one scan counts each run's positions per part, a second writes them
-// out grouped by part, and then each part is counted and placed by one thread, its slots in its cache. In
+// out grouped by part (16 bytes a position while the index is built, beside the 4 or 5 of the array and
+// the 8 of the keys), and then each part is counted and placed by one thread, its slots in its cache. In
 // a bucket the positions stand in scan order (ascending entry, then offset). The directory's slot numbers
 // are 64-bit, or 32-bit for an index that holds fewer than 2^32 positions. With keySymbols > 0, keys (as
 // long as sa) gets each slot's symbol key of that many symbols behind the q: the scan rolls them along the
@@ -170,17 +173,18 @@ inline void _bucketDbPositions(TSA &sa, kavel::String<TSlot> &dir, TText const &
                                TBuildSpec tag, std::uint64_t *keys = nullptr, std::uint64_t keySymbols = 0) {
     using TSAValue = typename std::remove_reference<decltype(*begin(sa))>::type;
     using TPositioned = BucketedPosition_<TSAValue>;
+    static_assert(sizeof(TPositioned) == 16, "a position on its way takes 16 bytes");
     constexpr unsigned PART_BITS = 15;
     constexpr std::uint64_t BUCKET_PART = std::uint64_t(1) << PART_BITS;
     std::uint64_t buckets = 1;
     for (unsigned k = 0; k < q; ++k)
         buckets *= kavel::ValueSize<DbSymbol_<TText>>::VALUE;
-    KAVEL_CHECK("join/db_positions", buckets <= (std::uint64_t(1) << 32), "%lu buckets", buckets);
     std::uint64_t const parts = (buckets + BUCKET_PART - 1) / BUCKET_PART;
     if (keys == nullptr)
         keySymbols = 0;
 
     std::uint64_t const total = _countDbPositions(text, tag);
+    KAVEL_CHECK("join/db_positions", total <= std::numeric_limits<TSlot>::max(), "%lu positions", total);
     kavel::_resizeUnwritten(sa, total);
     resize(dir, buckets + 1, kavel::Exact());
     ScanRuns_ const runs(length(text), static_cast<unsigned>(omp_get_max_threads()));
@@ -222,9 +226,9 @@ inline void _bucketDbPositions(TSA &sa, kavel::String<TSlot> &dir, TText const &
                                    [row, g, keySymbols](TSAValue const *pos, std::uint64_t const *h,
                                                         std::uint64_t const *key, std::size_t n) {
                                        for (std::size_t k = 0; k < n; ++k)
-                                           g[row[h[k] >> PART_BITS]++] = {keySymbols != 0 ? key[k] : 0,
-                                                                          static_cast<std::uint32_t>(h[k]),
-                                                                          pos[k]};
+                                           g[row[h[k] >> PART_BITS]++] = {
+                                               keySymbols != 0 ? key[k] : 0,
+                                               static_cast<std::uint16_t>(h[k] & (BUCKET_PART - 1)), pos[k]};
                                    });
     }
 
@@ -242,12 +246,12 @@ inline void _bucketDbPositions(TSA &sa, kavel::String<TSlot> &dir, TText const &
         TPositioned const *from = g + partStart[static_cast<std::size_t>(p)];
         TPositioned const *to = g + partStart[static_cast<std::size_t>(p) + 1];
         for (TPositioned const *e = from; e < to; ++e)
-            ++d[e->bucket + 1];
+            ++slots[e->bucketInPart];
         TSlot at = static_cast<TSlot>(partStart[static_cast<std::size_t>(p)]);
         for (std::uint64_t k = 0; k < width; ++k)
             at += std::exchange(slots[k], at);
         for (TPositioned const *e = from; e < to; ++e) {
-            TSlot const slot = d[e->bucket + 1]++;
+            TSlot const slot = slots[e->bucketInPart]++;
             s[slot] = e->pos;
             if (keySymbols != 0)
                 keys[slot] = e->key;

@@ -226,6 +226,24 @@ TEST(DbIndex, LongEntriesKeepTheOffsetsTheIndexCanName) {
         reach + 1);
 }
 
+// More entries than one run of the bucket pass takes (256), on 1, 3 and 8 threads: every build, with and
+// without symbol keys, equals the naive one.
+TEST(DbIndex, SeveralRunsOnAnyThreadCount) {
+    using TConfig = Config<DnaText, kavel::Tag<kavel::SmallDb_>>;
+    std::mt19937_64 rng(13);
+    auto db = makeDb<DnaText>(randomSequences<TConfig>(rng, 1000, 3 * TConfig::Q));
+    int const before = omp_get_max_threads();
+    for (int threads : {1, 3, 8}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        omp_set_num_threads(threads);
+        expectBuilt<TConfig>(db, kavel::Exact(), everyStart(db));
+        expectBuiltBy<TConfig>(
+            db, [&](auto &dbIndex) { build(dbIndex, db, IndexedSuffixes_{}, 2 * TConfig::Q); },
+            everyPosition(db), 2 * TConfig::Q + 1);
+    }
+    omp_set_num_threads(before);
+}
+
 TEST(DbIndex, ThreadCountDoesNotChangeTheIndex) {
     using TIndex = kavel::Index<DnaText, kavel::IndexSa<kavel::Tag<kavel::SmallDb_>>>;
     std::mt19937_64 rng(3);

@@ -65,9 +65,7 @@ public:
             std::swap(a, b);
         return (std::uint64_t(a) << 32) | b;
     }
-    static unsigned shardOf(std::uint64_t key) {
-        return static_cast<unsigned>(_hash(key) >> (64 - SHARD_BITS));
-    }
+    static unsigned shardOf(std::uint64_t key) { return _shardOfHash(_hash(key)); }
 
     // Inserts count keys of one shard under one lock, and collects those that were not in the set yet in
     // added (room for count), returning how many. Of several threads inserting one pair, exactly one
@@ -159,7 +157,11 @@ private:
         return x ^ (x >> 31);
     }
 
-    Shard &_shard(std::uint64_t hash) const { return shards_[hash >> (64 - SHARD_BITS)]; }
+    // The high bits of a key's hash choose its shard: lookups and batches must agree on it.
+    static unsigned _shardOfHash(std::uint64_t hash) {
+        return static_cast<unsigned>(hash >> (64 - SHARD_BITS));
+    }
+    Shard &_shard(std::uint64_t hash) const { return shards_[_shardOfHash(hash)]; }
 
     // The slot that holds key, or the free slot where it belongs.
     static std::uint64_t _probe(Table const &table, std::uint64_t key, std::uint64_t hash) {

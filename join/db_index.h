@@ -55,17 +55,25 @@ inline void _buildSorted(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, TB
     dbIndex.gramLength = DbGramLength_<DbSymbol_<TText>>::VALUE;
     unsigned const q = static_cast<unsigned>(dbIndex.gramLength);
     auto &sa = kavel::indexSA(index);
+    std::uint64_t const positions = _countDbPositions(db.text, tag);
+    auto sortBuckets = [&](auto &dir, std::uint64_t *keyValues, std::uint64_t keySymbols) {
+        DbBucketSorter_<std::remove_reference_t<decltype(sa)>, TText> sorter(sa, positions, db.text, q, depth,
+                                                                             keyValues);
+        _bucketDbPositions(sa, dir, db.text, q, tag, keyValues, keySymbols,
+                           [&sorter](auto first, auto const *ends, std::uint64_t width) {
+                               sorter.sortPart(first, ends, width);
+                           });
+        sorter.sortDeferred();
+    };
     if (!keys) {
-        _bucketDbPositions(sa, dbIndex.dir, db.text, q, tag);
-        _sortDbBuckets(sa, dbIndex.dir, db.text, q, depth);
+        sortBuckets(dbIndex.dir, nullptr, 0);
         return;
     }
     index.dirDepth = q;
     index.keyFrom = q;
     index.keySymbols = std::min<std::uint64_t>(depth, kavel::SymbolKeyWidth_<DbSymbol_<TText>>::SYMBOLS);
-    resize(index.keys, _countDbPositions(db.text, tag), kavel::Exact());
-    _bucketDbPositions(sa, index.dir, db.text, q, tag, begin(index.keys), index.keySymbols);
-    _sortDbBuckets(sa, index.dir, db.text, q, depth, begin(index.keys));
+    resize(index.keys, positions, kavel::Exact());
+    sortBuckets(index.dir, begin(index.keys), index.keySymbols);
 }
 
 template <typename TIndex, typename TText, typename TBuildSpec>

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -167,10 +168,13 @@ struct BucketedPosition_ {
 // a bucket the positions stand in scan order (ascending entry, then offset). The directory's slot numbers
 // are 64-bit, or 32-bit for an index that holds fewer than 2^32 positions. With keySymbols > 0, keys (as
 // long as sa) gets each slot's symbol key of that many symbols behind the q: the scan rolls them along the
-// text, where reading them later would visit the text at random.
-template <typename TSA, typename TSlot, typename TText, typename TBuildSpec>
+// text, where reading them later would visit the text at random. Each part, once placed, goes to
+// partPlaced(first, ends, width) on the thread that placed it: its bucket k holds the slots
+// [k == 0 ? first : ends[k - 1], ends[k]).
+template <typename TSA, typename TSlot, typename TText, typename TBuildSpec, typename TPartPlaced>
 inline void _bucketDbPositions(TSA &sa, kavel::String<TSlot> &dir, TText const &text, unsigned q,
-                               TBuildSpec tag, std::uint64_t *keys = nullptr, std::uint64_t keySymbols = 0) {
+                               TBuildSpec tag, std::uint64_t *keys, std::uint64_t keySymbols,
+                               TPartPlaced &&partPlaced) {
     using TSAValue = typename std::remove_reference<decltype(*begin(sa))>::type;
     using TPositioned = BucketedPosition_<TSAValue>;
     static_assert(sizeof(TPositioned) == 16, "a position on its way takes 16 bytes");
@@ -232,11 +236,19 @@ inline void _bucketDbPositions(TSA &sa, kavel::String<TSlot> &dir, TText const &
                                    });
     }
 
+    // The largest parts first, so that the last ones taken are small (a text of words fills a few parts
+    // for each initial letter).
+    std::vector<std::uint32_t> partOrder(parts);
+    std::iota(partOrder.begin(), partOrder.end(), 0);
+    auto const partSize = [&partStart](std::uint32_t p) { return partStart[p + 1] - partStart[p]; };
+    std::stable_sort(partOrder.begin(), partOrder.end(),
+                     [&partSize](std::uint32_t a, std::uint32_t b) { return partSize(a) > partSize(b); });
     TSlot *d = begin(dir);
     TSAValue *s = begin(sa);
     d[0] = 0;
 #pragma omp parallel for schedule(dynamic, 1)
-    for (std::int64_t p = 0; p < partCount; ++p) {
+    for (std::int64_t i = 0; i < partCount; ++i) {
+        std::uint32_t const p = partOrder[static_cast<std::size_t>(i)];
         // Slot h + 1 of the part's buckets h counts bucket h, then holds its first slot, and the placing
         // moves it on to the start of bucket h + 1.
         std::uint64_t const firstBucket = static_cast<std::uint64_t>(p) * BUCKET_PART;
@@ -256,6 +268,8 @@ inline void _bucketDbPositions(TSA &sa, kavel::String<TSlot> &dir, TText const &
             if (keySymbols != 0)
                 keys[slot] = e->key;
         }
+        partPlaced(static_cast<TSlot>(partStart[static_cast<std::size_t>(p)]),
+                   static_cast<TSlot const *>(slots), width);
     }
 }
 

@@ -227,21 +227,27 @@ TEST(DbIndex, LongEntriesKeepTheOffsetsTheIndexCanName) {
 }
 
 // More entries than one run of the bucket pass takes (256), on 1, 3 and 8 threads: every build, with and
-// without symbol keys, equals the naive one.
+// without symbol keys, equals the naive one. Also with most positions in runs of A, whose directory part
+// holds too many of them for one thread, and whose buckets are then sorted on all threads.
 TEST(DbIndex, SeveralRunsOnAnyThreadCount) {
     using TConfig = Config<DnaText, kavel::Tag<kavel::SmallDb_>>;
     std::mt19937_64 rng(13);
-    auto db = makeDb<DnaText>(randomSequences<TConfig>(rng, 1000, 3 * TConfig::Q));
-    int const before = omp_get_max_threads();
-    for (int threads : {1, 3, 8}) {
-        SCOPED_TRACE(testing::Message() << threads << " threads");
-        omp_set_num_threads(threads);
-        expectBuilt<TConfig>(db, kavel::Exact(), everyStart(db));
-        expectBuiltBy<TConfig>(
-            db, [&](auto &dbIndex) { build(dbIndex, db, IndexedSuffixes_{}, 2 * TConfig::Q); },
-            everyPosition(db), 2 * TConfig::Q + 1);
+    std::vector<std::string> lowComplexity = randomSequences<TConfig>(rng, 300, 3 * TConfig::Q);
+    for (int i = 0; i < 700; ++i)
+        lowComplexity.push_back(std::string(rng() % (3 * TConfig::Q), 'A') + TConfig::symbol(rng() % 5));
+    for (auto const &sequences : {randomSequences<TConfig>(rng, 1000, 3 * TConfig::Q), lowComplexity}) {
+        auto db = makeDb<DnaText>(sequences);
+        int const before = omp_get_max_threads();
+        for (int threads : {1, 3, 8}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            omp_set_num_threads(threads);
+            expectBuilt<TConfig>(db, kavel::Exact(), everyStart(db));
+            expectBuiltBy<TConfig>(
+                db, [&](auto &dbIndex) { build(dbIndex, db, IndexedSuffixes_{}, 2 * TConfig::Q); },
+                everyPosition(db), 2 * TConfig::Q + 1);
+        }
+        omp_set_num_threads(before);
     }
-    omp_set_num_threads(before);
 }
 
 TEST(DbIndex, ThreadCountDoesNotChangeTheIndex) {

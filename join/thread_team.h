@@ -12,6 +12,7 @@
 #include <omp.h>
 #include <sched.h>
 
+#include <atomic>
 #include <cstddef>
 #include <vector>
 
@@ -31,6 +32,7 @@ inline void startThreadTeam() {
                 own = processors.size();
             processors.push_back(p);
         }
+    std::atomic<int> settled{0};
 #pragma omp parallel
     {
         std::size_t const thread = static_cast<std::size_t>(omp_get_thread_num());
@@ -43,6 +45,11 @@ inline void startThreadTeam() {
             if (::sched_setaffinity(0, sizeof one, &one) == 0)
                 ::sched_setaffinity(0, sizeof before, &before);
         }
+        // Until every thread has moved, the others give way rather than spin at the region's end: a thread
+        // started or moved onto a processor where another spins had waited there for the tick.
+        settled.fetch_add(1);
+        while (settled.load() < omp_get_num_threads())
+            ::sched_yield();
     }
 }
 

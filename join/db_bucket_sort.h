@@ -25,7 +25,8 @@
 // holding too large a share of the positions for one thread (input of low complexity) is only noted, and
 // its buckets are shared among all threads afterwards. When keys is given, it holds every slot's sort key
 // (the symbol key of the window from q on, as the bucket pass left it), which the sort reads instead of
-// the text and moves along with its slot.
+// the text and moves along with its slot. The threads' sort buffers grow while the bucket pass still holds
+// its positions: by at most 16 bytes a position of the largest bucket a thread sorts.
 template <typename TSA, typename TText>
 class DbBucketSorter_ {
 public:
@@ -33,7 +34,7 @@ public:
     DbBucketSorter_(TSA &sa, std::uint64_t positions, TText const &text, std::uint64_t q, std::uint64_t depth,
                     std::uint64_t *keys)
         : sa_(&sa), keys_(keys), less_(text, depth, q), keyOf_(text, q, depth),
-          largePart_(positions / (2 * static_cast<std::uint64_t>(omp_get_max_threads())) + 1),
+          largePart_(_tooLargeForOneThread(positions, static_cast<std::uint64_t>(omp_get_max_threads()))),
           keyed_(static_cast<std::size_t>(omp_get_max_threads())) {}
 
     // The buckets of one part, placed by the calling thread: bucket k holds the slots
@@ -55,6 +56,8 @@ public:
     // The buckets of the large parts on all threads, handed out 16 at a time, whatever their sizes: a
     // bucket takes about a microsecond, and threads taking one at a time had met on the loop's counter.
     void sortDeferred() {
+        if (deferred_.empty())
+            return;
         std::int64_t const n = static_cast<std::int64_t>(deferred_.size());
 #pragma omp parallel
         {

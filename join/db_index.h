@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 template <typename TIndex, typename TSpec = void>
 class DbIndex;
@@ -59,7 +60,7 @@ inline void _buildSorted(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, TB
     auto sortBuckets = [&](auto &dir, std::uint64_t *keyValues, std::uint64_t keySymbols) {
         DbBucketSorter_<std::remove_reference_t<decltype(sa)>, TText> sorter(sa, positions, db.text, q, depth,
                                                                              keyValues);
-        _bucketDbPositions(sa, dir, db.text, q, tag, keyValues, keySymbols,
+        _bucketDbPositions(sa, dir, db.text, q, tag, positions, keyValues, keySymbols,
                            [&sorter](auto first, auto const *ends, std::uint64_t width) {
                                sorter.sortPart(first, ends, width);
                            });

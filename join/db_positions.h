@@ -170,11 +170,11 @@ struct BucketedPosition_ {
 // long as sa) gets each slot's symbol key of that many symbols behind the q: the scan rolls them along the
 // text, where reading them later would visit the text at random. Each part, once placed, goes to
 // partPlaced(first, ends, width) on the thread that placed it: its bucket k holds the slots
-// [k == 0 ? first : ends[k - 1], ends[k]).
+// [k == 0 ? first : ends[k - 1], ends[k]). total is the count of positions, _countDbPositions(text, tag).
 template <typename TSA, typename TSlot, typename TText, typename TBuildSpec, typename TPartPlaced>
 inline void _bucketDbPositions(TSA &sa, kavel::String<TSlot> &dir, TText const &text, unsigned q,
-                               TBuildSpec tag, std::uint64_t *keys, std::uint64_t keySymbols,
-                               TPartPlaced &&partPlaced) {
+                               TBuildSpec tag, std::uint64_t total, std::uint64_t *keys,
+                               std::uint64_t keySymbols, TPartPlaced &&partPlaced) {
     using TSAValue = typename std::remove_reference<decltype(*begin(sa))>::type;
     using TPositioned = BucketedPosition_<TSAValue>;
     static_assert(sizeof(TPositioned) == 16, "a position on its way takes 16 bytes");
@@ -187,7 +187,6 @@ inline void _bucketDbPositions(TSA &sa, kavel::String<TSlot> &dir, TText const &
     if (keys == nullptr)
         keySymbols = 0;
 
-    std::uint64_t const total = _countDbPositions(text, tag);
     KAVEL_CHECK("join/db_positions", total <= std::numeric_limits<TSlot>::max(), "%lu positions", total);
     kavel::_resizeUnwritten(sa, total);
     resize(dir, buckets + 1, kavel::Exact());
@@ -236,8 +235,8 @@ inline void _bucketDbPositions(TSA &sa, kavel::String<TSlot> &dir, TText const &
                                    });
     }
 
-    // The largest parts first, so that the last ones taken are small (a text of words fills a few parts
-    // for each initial letter).
+    // The largest parts first, so that the last ones taken are small (a text of words fills one part for
+    // each initial letter).
     std::vector<std::uint32_t> partOrder(parts);
     std::iota(partOrder.begin(), partOrder.end(), 0);
     auto const partSize = [&partStart](std::uint32_t p) { return partStart[p + 1] - partStart[p]; };

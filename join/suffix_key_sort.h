@@ -84,6 +84,12 @@ inline bool _tieLess(TSAValue const &a, TSAValue const &b) {
     return ia != ib ? ia < ib : kavel::_seqOffset(a) < kavel::_seqOffset(b);
 }
 
+// Work items of at least this many of n entries are too large for one of `threads` threads beside the
+// others (over half a thread's share): they are shared among all threads instead.
+inline std::uint64_t _tooLargeForOneThread(std::uint64_t n, std::uint64_t threads) {
+    return n / (2 * threads) + 1;
+}
+
 // Reads the keys of [first, last) into keyed. The entries may point anywhere in the text, so up to AHEAD
 // reads are kept in flight.
 template <typename TSAValue, typename TText>
@@ -189,7 +195,8 @@ inline void _sortByKeyInParallel(TSAValue *first, TSAValue *last, SuffixKey_<TTe
     shrinkToFit(keyed);
 
     // The large buckets one after another on all threads, then the others side by side.
-    std::size_t const large = static_cast<std::size_t>(n / (2 * runs)) + 1;
+    std::size_t const large = static_cast<std::size_t>(
+        _tooLargeForOneThread(static_cast<std::uint64_t>(n), static_cast<std::uint64_t>(runs)));
     auto const sizeOf = [&bucketStart](std::size_t b) { return bucketStart[b + 1] - bucketStart[b]; };
     for (std::size_t b = 0; b < BUCKETS; ++b)
         if (sizeOf(b) >= large)

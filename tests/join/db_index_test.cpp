@@ -227,14 +227,17 @@ TEST(DbIndex, LongEntriesKeepTheOffsetsTheIndexCanName) {
 }
 
 // More entries than one run of the bucket pass takes (256), on 1, 3 and 8 threads: every build, with and
-// without symbol keys, equals the naive one. Also with most positions in runs of A, whose directory part
-// holds too many of them for one thread, and whose buckets are then sorted on all threads.
+// without symbol keys, equals the naive one. Also with most positions in runs of T, whose directory part
+// (not the first) holds too many of them for one thread, and whose buckets are then sorted on all threads:
+// a few entries fill that part's first bucket, TTTGTCTAGN.
 TEST(DbIndex, SeveralRunsOnAnyThreadCount) {
     using TConfig = Config<DnaText, kavel::Tag<kavel::SmallDb_>>;
     std::mt19937_64 rng(13);
     std::vector<std::string> lowComplexity = randomSequences<TConfig>(rng, 300, 3 * TConfig::Q);
     for (int i = 0; i < 700; ++i)
-        lowComplexity.push_back(std::string(rng() % (3 * TConfig::Q), 'A') + TConfig::symbol(rng() % 5));
+        lowComplexity.push_back(std::string(rng() % (3 * TConfig::Q), 'T') + TConfig::symbol(rng() % 5));
+    for (std::string const &tail : randomSequences<TConfig>(rng, 20, TConfig::Q))
+        lowComplexity.push_back("TTTGTCTAGN" + tail);
     for (auto const &sequences : {randomSequences<TConfig>(rng, 1000, 3 * TConfig::Q), lowComplexity}) {
         auto db = makeDb<DnaText>(sequences);
         int const before = omp_get_max_threads();

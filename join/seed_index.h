@@ -58,7 +58,9 @@ template <typename TIndex, typename TText>
 inline void _buildSeedIndex(TIndex &index, Db<TText, void> const &db, std::uint64_t seedLength,
                             unsigned level) {
     using TSAValue = typename std::remove_reference<decltype(*begin(kavel::indexSA(index)))>::type;
-    constexpr std::int64_t RUN = 1 << 13; // entries
+    // entries: short enough that 100,000 entries make runs for every thread many times over (in runs of
+    // 8,192, five of eight threads had two runs and the others one)
+    constexpr std::int64_t RUN = 1 << 10;
     std::int64_t const entries = entryCount(db);
     std::int64_t const runs = (entries + RUN - 1) / RUN;
     auto const runEnd = [entries](std::int64_t r) { return std::min((r + 1) * RUN, entries); };

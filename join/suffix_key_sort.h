@@ -152,7 +152,7 @@ template <typename TSAValue, typename TText, typename TLess>
 inline void _sortByKeyInParallel(TSAValue *first, TSAValue *last, SuffixKey_<TText> const &keyOf,
                                  TLess const &less, std::uint64_t *keys = nullptr) {
     using TKeyed = SuffixKeyed_<TSAValue>;
-    constexpr std::int64_t RUN = 1 << 14;
+    constexpr std::int64_t RUN = 1 << 12; // entries whose keys one thread reads: 300,000 seeds make 74 runs
     constexpr unsigned BUCKET_BITS = 12;
     constexpr std::size_t BUCKETS = std::size_t(1) << BUCKET_BITS;
     std::int64_t const n = last - first;

@@ -131,9 +131,10 @@ inline void _scanDbPositions(TText const &text, unsigned q, TBuildSpec tag, std:
     visit(pos, h, keys, n);
 }
 
-// The runs of entries that the parallel scans hand out, each to one thread: 16 a thread, so that the last
-// ones keep every thread busy, and no more, as each run has a row of counts per part of the directory:
-// with hundreds of runs, the rows' first touch had cost more than the counting.
+// The runs of entries that the parallel scans over entries hand out, each to one thread: 16 a thread, so
+// that the last ones keep every thread busy, and no more, as the bucket pass gives each run a row of
+// counts per part of the directory: with hundreds of runs, the rows' first touch had cost more than the
+// counting.
 struct ScanRuns_ {
     std::uint64_t entries;
     std::uint64_t runEntries;

@@ -6,6 +6,7 @@
 
 #include "db.h"
 #include "db_index.h"
+#include "db_positions.h"
 #include "seed_plan.h"
 #include "suffix_key_sort.h"
 
@@ -14,6 +15,8 @@
 #include <kavel/index/index_sa.h>
 #include <kavel/index/index_symbol_keys.h>
 #include <kavel/sequence/string_base.h>
+
+#include <omp.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -58,22 +61,20 @@ template <typename TIndex, typename TText>
 inline void _buildSeedIndex(TIndex &index, Db<TText, void> const &db, std::uint64_t seedLength,
                             unsigned level) {
     using TSAValue = typename std::remove_reference<decltype(*begin(kavel::indexSA(index)))>::type;
-    // entries: short enough that 100,000 entries make runs for every thread many times over (in runs of
-    // 8,192, five of eight threads had two runs and the others one)
-    constexpr std::int64_t RUN = 1 << 10;
-    std::int64_t const entries = entryCount(db);
-    std::int64_t const runs = (entries + RUN - 1) / RUN;
-    auto const runEnd = [entries](std::int64_t r) { return std::min((r + 1) * RUN, entries); };
-    auto const seedsOf = [&db, seedLength, level](std::int64_t i) {
+    ScanRuns_ const runs(entryCount(db), static_cast<unsigned>(omp_get_max_threads()));
+    auto const seedsOf = [&db, seedLength, level](std::uint64_t i) {
         return _levelSeeds(entryLength(db, static_cast<std::uint32_t>(i)), seedLength, db.errors, level);
     };
-    std::vector<std::uint64_t> runStart(static_cast<std::size_t>(runs) + 1, 0);
+    std::vector<std::uint64_t> runStart(static_cast<std::size_t>(runs.count) + 1, 0);
 #pragma omp parallel for schedule(static)
-    for (std::int64_t r = 0; r < runs; ++r)
-        for (std::int64_t i = r * RUN; i < runEnd(r); ++i) {
-            LevelSeeds_ const seeds = seedsOf(i);
-            runStart[static_cast<std::size_t>(r) + 1] += seeds.last - seeds.first;
+    for (std::int64_t r = 0; r < runs.count; ++r) {
+        std::uint64_t seeds = 0;
+        for (std::uint64_t i = runs.first(r); i < runs.first(r + 1); ++i) {
+            LevelSeeds_ const entrySeeds = seedsOf(i);
+            seeds += entrySeeds.last - entrySeeds.first;
         }
+        runStart[static_cast<std::size_t>(r) + 1] = seeds;
+    }
     for (std::size_t r = 1; r < runStart.size(); ++r)
         runStart[r] += runStart[r - 1];
     // Room for the seeds and their keys, left unwritten: the threads fill it.
@@ -83,9 +84,9 @@ inline void _buildSeedIndex(TIndex &index, Db<TText, void> const &db, std::uint6
     resize(index.keys, total, kavel::Exact());
     TSAValue *slots = begin(sa);
 #pragma omp parallel for schedule(static)
-    for (std::int64_t r = 0; r < runs; ++r) {
+    for (std::int64_t r = 0; r < runs.count; ++r) {
         TSAValue *slot = slots + runStart[static_cast<std::size_t>(r)];
-        for (std::int64_t i = r * RUN; i < runEnd(r); ++i) {
+        for (std::uint64_t i = runs.first(r); i < runs.first(r + 1); ++i) {
             LevelSeeds_ const seeds = seedsOf(i);
             for (std::uint64_t j = seeds.first; j < seeds.last; ++j)
                 *slot++ = TSAValue(static_cast<unsigned>(i), static_cast<unsigned char>(j * seedLength));

@@ -10,16 +10,21 @@
 
 namespace {
 
-// Each thread's processors, in thread order.
+// Each thread's processors, in thread order, for as many threads as the runtime gave the team (fewer than
+// asked for under a thread limit).
 std::vector<cpu_set_t> teamAffinities(int threads) {
     std::vector<cpu_set_t> masks(static_cast<std::size_t>(threads));
+    int got = 0;
 #pragma omp parallel num_threads(threads)
     {
         cpu_set_t &mask = masks[static_cast<std::size_t>(omp_get_thread_num())];
         CPU_ZERO(&mask);
         if (::sched_getaffinity(0, sizeof mask, &mask) != 0)
             CPU_ZERO(&mask);
+        if (omp_get_thread_num() == 0)
+            got = omp_get_num_threads();
     }
+    masks.resize(static_cast<std::size_t>(got));
     return masks;
 }
 
@@ -51,6 +56,7 @@ TEST(ThreadTeam, StartLeavesEveryThreadItsAffinity) {
     std::vector<cpu_set_t> const got = teamAffinities(threads);
     setTeamAffinities(original);
     omp_set_num_threads(before);
+    ASSERT_EQ(got.size(), expected.size());
     for (std::size_t thread = 0; thread < got.size(); ++thread) {
         EXPECT_NE(CPU_COUNT(&got[thread]), 0) << thread;
         EXPECT_TRUE(CPU_EQUAL(&got[thread], &expected[thread])) << "thread " << thread << " stayed pinned";

@@ -192,11 +192,15 @@ inline void _bucketDbPositions(TSA &sa, kavel::String<TSlot> &dir, TText const &
     kavel::_resizeUnwritten(sa, total);
     resize(dir, buckets + 1, kavel::Exact());
     ScanRuns_ const runs(length(text), static_cast<unsigned>(omp_get_max_threads()));
-    // cursor[r * parts + p]: the positions of run r in part p, then where the next of them goes.
-    std::vector<TSlot> cursor(static_cast<std::size_t>(runs.count) * parts, 0);
+    // cursor[r * parts + p]: the positions of run r in part p, then where the next of them goes. Each row is
+    // zeroed by the thread that counts its run: zeroed on this thread, its fresh pages had faulted in one
+    // after the other.
+    kavel::String<TSlot> cursor;
+    kavel::_resizeUnwritten(cursor, static_cast<std::size_t>(runs.count) * parts);
 #pragma omp parallel for schedule(dynamic, 1)
     for (std::int64_t r = 0; r < runs.count; ++r) {
-        TSlot *row = cursor.data() + static_cast<std::uint64_t>(r) * parts;
+        TSlot *row = begin(cursor) + static_cast<std::uint64_t>(r) * parts;
+        std::fill(row, row + parts, TSlot(0));
         _scanDbPositions<TSAValue>(
             text, q, tag, runs.first(r), runs.first(r + 1), 0,
             [row](TSAValue const *, std::uint64_t const *h, std::uint64_t const *, std::size_t n) {
@@ -225,7 +229,7 @@ inline void _bucketDbPositions(TSA &sa, kavel::String<TSlot> &dir, TText const &
     TPositioned *g = begin(grouped);
 #pragma omp parallel for schedule(dynamic, 1)
     for (std::int64_t r = 0; r < runs.count; ++r) {
-        TSlot *row = cursor.data() + static_cast<std::uint64_t>(r) * parts;
+        TSlot *row = begin(cursor) + static_cast<std::uint64_t>(r) * parts;
         _scanDbPositions<TSAValue>(text, q, tag, runs.first(r), runs.first(r + 1), keySymbols,
                                    [row, g, keySymbols](TSAValue const *pos, std::uint64_t const *h,
                                                         std::uint64_t const *key, std::size_t n) {

@@ -168,13 +168,16 @@ inline void _sortByKeyInParallel(TSAValue *first, TSAValue *last, SuffixKey_<TTe
     auto const bucketOf = [shift](TKeyed const &k) { return static_cast<std::size_t>(k.key >> shift); };
     std::int64_t const runs = std::max(omp_get_max_threads(), 1);
     auto const runBegin = [n, runs](std::int64_t r) { return n / runs * r + std::min(r, n % runs); };
-    // counts[r][b]: the entries of run r in bucket b, then the slot of the first of them.
-    std::vector<std::vector<std::uint64_t>> counts(static_cast<std::size_t>(runs),
-                                                   std::vector<std::uint64_t>(BUCKETS, 0));
+    // counts[r][b]: the entries of run r in bucket b, then the slot of the first of them. Each run's counts
+    // are made by the thread that counts the run, which faults their fresh pages in beside the others.
+    std::vector<std::vector<std::uint64_t>> counts(static_cast<std::size_t>(runs));
 #pragma omp parallel for schedule(static)
-    for (std::int64_t r = 0; r < runs; ++r)
+    for (std::int64_t r = 0; r < runs; ++r) {
+        std::vector<std::uint64_t> &count = counts[static_cast<std::size_t>(r)];
+        count.assign(BUCKETS, 0);
         for (std::int64_t k = runBegin(r); k < runBegin(r + 1); ++k)
-            ++counts[static_cast<std::size_t>(r)][bucketOf(keyed[static_cast<std::size_t>(k)])];
+            ++count[bucketOf(keyed[static_cast<std::size_t>(k)])];
+    }
     std::vector<std::uint64_t> bucketStart(BUCKETS + 1, 0);
     std::uint64_t at = 0;
     for (std::size_t b = 0; b < BUCKETS; ++b) {

@@ -41,16 +41,17 @@ public:
     // [k == 0 ? first : ends[k - 1], ends[k]).
     template <typename TSlot>
     void sortPart(TSlot first, TSlot const *ends, std::uint64_t width) {
+        auto const bucketFirst = [first, ends](std::uint64_t k) { return k == 0 ? first : ends[k - 1]; };
         if (ends[width - 1] - first >= largePart_) {
             std::lock_guard<std::mutex> const guard(deferredLock_);
             for (std::uint64_t k = 0; k < width; ++k)
-                if (ends[k] - (k == 0 ? first : ends[k - 1]) >= 2)
-                    deferred_.push_back({k == 0 ? first : ends[k - 1], ends[k]});
+                if (ends[k] - bucketFirst(k) >= 2)
+                    deferred_.push_back({bucketFirst(k), ends[k]});
             return;
         }
         auto &keyed = keyed_[static_cast<std::size_t>(omp_get_thread_num())].buffer;
         for (std::uint64_t k = 0; k < width; ++k)
-            _sortBucket(k == 0 ? first : ends[k - 1], ends[k], keyed);
+            _sortBucket(bucketFirst(k), ends[k], keyed);
     }
 
     // The buckets of the large parts on all threads, handed out 16 at a time, whatever their sizes: a

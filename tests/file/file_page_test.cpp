@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "system/fake_aio.h"
+#include "system/file_size_limit.h"
 #include "system/temp_dir.h"
 
 namespace {
@@ -316,22 +319,23 @@ TEST_F(PageTest, FailuresAreFatal) {
              t.file.descriptor = ::open(t.dir.path("f").c_str(), O_RDONLY);
              kavel::writeLastPage(frame, 0, t.file);
          },
-         "file/file_page:[0-9]+ FAILED!  \\(READY operation could not be initiated: \"Bad file descriptor\"\\)"},
+         "file/file_page:[0-9]+ FAILED!  \\(READY operation could not be initiated: \"Bad file "
+         "descriptor\"\\)"},
         {"failed write wait",
          [](PageTest &t) {
-             FakeAio aio;
-             aio.shortBy = 1;
+             FakeAio aio; // the system's requests would not finish in a forked child
+             FileSizeLimit const limit(5000 * PAGE * sizeof(uint32_t) + 5);
              Frame frame;
              t.fill(frame, 0);
-             kavel::writePage(frame, 0, t.file);
+             kavel::writePage(frame, 5000, t.file);
              kavel::waitFor(frame);
          },
-         "Asynchronous I/O operation failed \\(waitFor\\): \"Success\"\n(.*\n){6}"
-         "file/file_page:[0-9]+ FAILED!  \\(WRITING operation could not be completed: \"[^\"]*\"\\)"},
+         "Asynchronous I/O operation failed \\(waitFor\\): \"File too large\"\n(.*\n){6}"
+         "file/file_page:[0-9]+ FAILED!  \\(WRITING operation could not be completed: \"File too large\"\\)"},
         {"failed poll in getReadyPage",
          [](PageTest &t) {
              FakeAio aio;
-             aio.shortBy = 1;
+             ASSERT_EQ(::ftruncate(t.file.descriptor, 5), 0); // the page's read ends early for good
              PageChain<Frame> chain;
              chain.limit = 2;
              Frame &frame = chain.getReadyPage();
@@ -341,7 +345,8 @@ TEST_F(PageTest, FailuresAreFatal) {
              aio.finishAll();
              chain.getReadyPage();
          },
-         "file/file_page:[0-9]+ FAILED!  \\(READING operation could not be completed: \"[^\"]*\"\\)"},
+         "file/file_page:[0-9]+ FAILED!  \\(READING operation could not be completed: \"Input/output "
+         "error\"\\)"},
     };
     for (FatalCase const &c : cases) {
         SCOPED_TRACE(c.label);

@@ -14,6 +14,7 @@
 #include "pipe/pool_faults.h"
 #include "pipe/sorter_records.h"
 #include "system/fake_aio.h"
+#include "system/file_size_limit.h"
 
 namespace {
 
@@ -132,18 +133,16 @@ TEST(MapperPoolDeathTest, FailedOrShortBucketWritesAreFatal) {
          },
          "pipe/pool_bucket_writer:[0-9]+ FAILED!  \\(Writing 4096 values of page 0 at value 0 could not be "
          "initiated: \"Input/output error\"\\)"},
-        {"standard bucket write short",
+        {"standard bucket write cut short by a full file",
          [] {
-             FakeAio aio;
-             aio.shortBy = 1;
+             FileSizeLimit const limit(1 << 16);
              MapperPool pool(STANDARD);
              pool.resize(40000);
              pool.beginWrite();
              pushSlots(pool, allSlots(40000));
              pool.endWrite();
          },
-         "file/file_page:[0-9]+ FAILED!  \\(WRITING operation could not be completed: \"Input/output "
-         "error\"\\)"},
+         "file/file_page:[0-9]+ FAILED!  \\(WRITING operation could not be completed: \"File too large\"\\)"},
         {"bucket write failed",
          [] {
              MapperPool pool(PLAIN);

@@ -7,13 +7,13 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <unistd.h>
 #include <vector>
 
 #include "pipe/pool_faults.h"
 #include "pipe/sorter_records.h"
 #include "system/fake_aio.h"
+#include "system/file_size_limit.h"
 #include "system/temp_dir.h"
 
 namespace {
@@ -101,22 +101,6 @@ TEST(PoolRelease, DescriptorsReturnToTheirBaseline) {
     EXPECT_EQ(openDescriptors(), baseline);
 }
 
-TEST(PoolRelease, ReportsATemporaryFileThatCannotBeCreatedAtResize) {
-    char const *saved = std::getenv("TMPDIR");
-    std::string const savedValue = saved ? saved : "";
-    ::setenv("TMPDIR", "/nonexistent-kavel-dir", 1);
-    SorterPool pool(TINY);
-    testing::internal::CaptureStderr();
-    pool.resize(SIZE);
-    std::string const errors = testing::internal::GetCapturedStderr();
-    saved ? ::setenv("TMPDIR", savedValue.c_str(), 1) : ::unsetenv("TMPDIR");
-    EXPECT_TRUE(std::regex_match(errors, std::regex("Couldn't create temporary file /nonexistent-kavel-dir/"
-                                                    "KVL.{6}\\. \\(No such file or directory\\)\n")))
-        << errors;
-    EXPECT_EQ(pool.size, SIZE);
-    EXPECT_EQ(pool.file.descriptor, -1);
-}
-
 struct FatalCase {
     char const *label;
     std::function<void()> run;
@@ -140,15 +124,13 @@ TEST(PoolReleaseDeathTest, FailedOrShortTransfersAreFatal) {
          },
          "file/file_page:[0-9]+ FAILED!  \\(WRITING operation could not be initiated: \"Input/output "
          "error\"\\)"},
-        {"page write short",
+        {"page write cut short by a full file",
          [&] {
-             FakeAio aio;
-             aio.shortBy = 1;
+             FileSizeLimit const limit(1 << 16);
              SorterPool pool(TINY);
-             writeAll(pool, values);
+             writeAll(pool, randomRecords<Record>(20000, 5));
          },
-         "file/file_page:[0-9]+ FAILED!  \\(WRITING operation could not be completed: \"Input/output "
-         "error\"\\)"},
+         "file/file_page:[0-9]+ FAILED!  \\(WRITING operation could not be completed: \"File too large\"\\)"},
         {"short last page write failed",
          [&] {
              SorterPool pool(tinyParameters(2, 8, 16));
@@ -179,14 +161,15 @@ TEST(PoolReleaseDeathTest, FailedOrShortTransfersAreFatal) {
          },
          "pipe/pool_merge:[0-9]+ FAILED!  \\(Reading 2 values of page 8 at value 64 could not be completed: "
          "\"Input/output error\"\\)"},
-        {"temporary file never created",
+        {"temporary file cannot be created",
          [&] {
              ::setenv("TMPDIR", "/nonexistent-kavel-dir", 1);
              SorterPool pool(TINY);
-             writeAll(pool, values);
+             pool.resize(SIZE);
          },
-         "Couldn't create temporary file.*FAILED!  \\(WRITING operation could not be (initiated|completed): "
-         "\"Bad file descriptor\"\\)"},
+         "pipe/pool_base:[0-9]+ FAILED!  \\(Couldn't create a temporary file in /nonexistent-kavel-dir: No "
+         "such "
+         "file or directory\\)"},
     };
     for (FatalCase const &c : cases) {
         SCOPED_TRACE(c.label);

@@ -11,6 +11,7 @@
 #include <kavel/basic/packed_record.h>
 
 #include "system/fake_aio.h"
+#include "system/file_size_limit.h"
 #include "system/temp_dir.h"
 
 namespace {
@@ -56,7 +57,7 @@ TEST_F(AsyncRequest, FillsTheRequestInBytes) {
     EXPECT_EQ(request.aio_offset, 20);
     EXPECT_EQ(request.aio_sigevent.sigev_notify, SIGEV_NONE);
     EXPECT_EQ(request.aio_reqprio, 0);
-    EXPECT_EQ(request.aio_lio_opcode, 0);
+    EXPECT_EQ(request.aio_lio_opcode, LIO_WRITE); // the direction in which a short transfer is finished
     EXPECT_TRUE(kavel::waitFor(request));
 }
 
@@ -104,29 +105,54 @@ TEST_F(AsyncRequest, OtherRefusalsReturnFalseWithoutRequest) {
     EXPECT_EQ(readFile(dir.path("f")), "");
 }
 
-TEST_F(AsyncRequest, ShortTransferReportsAndDumpsTheRequest) {
+// A transfer that the system cut short without a reason is finished at once, by either wait.
+TEST_F(AsyncRequest, ShortTransfersAreFinished) {
     FakeAio aio;
-    aio.shortBy = 1;
+    aio.shortBy = 5;
     uint32_t values[3] = {1, 2, 3};
-    ASSERT_TRUE(kavel::asyncWriteAt(file, values, 3, 16, request));
+    ASSERT_TRUE(kavel::asyncWriteAt(file, values, 3, 4, request));
+    EXPECT_TRUE(kavel::waitFor(request));
+    uint32_t back[3] = {};
+    ASSERT_TRUE(kavel::asyncReadAt(file, back, 3, 4, request));
+    aio.finishAll();
+    bool inProgress = true;
+    EXPECT_TRUE(kavel::waitFor(request, 0, inProgress));
+    EXPECT_FALSE(inProgress);
+    EXPECT_EQ(std::vector<uint32_t>(back, back + 3), std::vector<uint32_t>(values, values + 3));
+    EXPECT_EQ(readFile(dir.path("f")).size(), 28u);
+}
 
+// A transfer cut short by a file size limit fails with the system's reason, learnt by finishing it.
+TEST_F(AsyncRequest, ShortTransferThatCannotBeFinishedReportsTheReasonAndDumpsTheRequest) {
+    FakeAio aio;
+    uint32_t values[3] = {1, 2, 3};
+    ASSERT_TRUE(kavel::asyncWriteAt(file, values, 3, 20000, request));
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(kavel::waitFor(request));
+    {
+        FileSizeLimit const limit(20000 * sizeof(uint32_t) + 5);
+        EXPECT_FALSE(kavel::waitFor(request));
+    }
     std::string const report = testing::internal::GetCapturedStderr();
 
     char expected[512];
     std::snprintf(expected, sizeof expected,
-                  "Asynchronous I/O operation failed (waitFor): \"Success\"\n"
-                  "fildes:  %x\nbuffer:  %jx\noffset:  40\nnbytes:  c\nevent:   %x\nRaddr:   %p\n",
+                  "Asynchronous I/O operation failed (waitFor): \"File too large\"\n"
+                  "fildes:  %x\nbuffer:  %jx\noffset:  13880\nnbytes:  c\nevent:   %x\nRaddr:   %p\n",
                   file.asyncDescriptor, static_cast<uintmax_t>(reinterpret_cast<uintptr_t>(values)),
                   SIGEV_NONE, static_cast<void *>(&request));
     EXPECT_EQ(report, expected);
+    EXPECT_EQ(errno, EFBIG);
 
-    // The error stream is back to decimal, and a poll of the same request fails silently.
+    // The error stream is back to decimal, and a poll of the same request fails silently, again with the
+    // system's reason.
     testing::internal::CaptureStderr();
     std::cerr << 255;
     bool inProgress = true;
-    EXPECT_FALSE(kavel::waitFor(request, 0, inProgress));
+    {
+        FileSizeLimit const limit(20000 * sizeof(uint32_t) + 5);
+        EXPECT_FALSE(kavel::waitFor(request, 0, inProgress));
+        EXPECT_EQ(errno, EFBIG);
+    }
     EXPECT_FALSE(inProgress);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "255");
 }

@@ -9,8 +9,10 @@
 //   KAVEL_CHECK("sequence/sequence_string", pos <= length(str), "position %lu", pos);
 // KAVEL_FAIL prints "module:line FAILED!  (message)"; KAVEL_CHECK prints nothing while the condition
 // holds, else "module:line Assertion failed : condition should be true but was 0 (message)". Both then
-// print the stack trace and abort.
+// print the stack trace and abort, unless the program has set a fatal-failure handler that ends the
+// process its own way.
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +98,11 @@ void printStackTrace(TSize maxFrames) {
     std::free(lines);
 }
 
+// Called on the failing thread after a report line, instead of the stack trace and the abort when it does
+// not return: a program whose step can fail for reasons outside it (a full disk, a missing folder) names
+// the step and ends with a status of its own. Null: the default.
+inline std::atomic<void (*)()> fatalFailureHandler{nullptr};
+
 struct ClassTest {
     // Writes "file:line FAILED! " and, with a format, " (message)", then ends the line. The caller
     // then calls fail().
@@ -137,6 +144,8 @@ struct ClassTest {
     }
 
     [[noreturn]] static void fail() {
+        if (void (*handler)() = fatalFailureHandler.load())
+            handler();
         printStackTrace(20);
         std::abort();
     }

@@ -12,8 +12,10 @@
 // order; counts are values, never bytes. A pool is also read like a pipe: *pool is the front by value,
 // ++pool pops.
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include <kavel/basic/basic_exception.h>
@@ -191,7 +193,11 @@ private:
 
     void _allocateStorage(uint64_t n) {
         if (n > memoryLimit) {
-            file.openTemp(FileOpenMode_::access | FileOpenMode_::create);
+            // Without its file the pool could keep nothing: fail here, naming the folder, not at the first
+            // page transfer on a closed descriptor.
+            if (!file.openTemp(FileOpenMode_::access | FileOpenMode_::create | FileOpenMode_::quiet))
+                KAVEL_FAIL("pipe/pool_base", "Couldn't create a temporary file in %s: %s", tempDirectory(),
+                           std::strerror(errno));
             return;
         }
         _growDropping(memoryBuffer, n, Exact()); // exactly n values, left uninitialised

@@ -120,8 +120,7 @@ inline void _prepareFrame(FileStreamChar_ &stream, FileStreamChar_::TFrame &fram
         if (frame.begin != nullptr)
             ::madvise(frame.begin, FILE_STREAM_PAGE_SIZE_, MADV_HUGEPAGE);
         if (frame.begin == nullptr) {
-            ClassTest::forceFail(FILE_STREAM_MODULE_, __LINE__,
-                                 "ERROR: Could not allocate page of size %u.",
+            ClassTest::forceFail(FILE_STREAM_MODULE_, __LINE__, "ERROR: Could not allocate page of size %u.",
                                  static_cast<unsigned>(FILE_STREAM_PAGE_SIZE_));
             ClassTest::fail();
         }
@@ -168,7 +167,7 @@ inline void _writeFrame(FileStreamChar_ &stream, FileStreamChar_::TFrame &frame)
     auto const bytes = static_cast<uint64_t>(frame.end - frame.begin);
     if (stream.error == 0 && bytes == frame.capacity && !stream.file.sequential) {
         frame.status = PageFrameStatus::WRITING;
-        if (_startRequest(aioCalls.write, stream.file.asyncDescriptor, frame.begin, bytes,
+        if (_startRequest(aioCalls.write, LIO_WRITE, stream.file.asyncDescriptor, frame.begin, bytes,
                           _pagePosition(frame, frame.pageNumber), frame.request))
             return;
         if (errno != EAGAIN) // a request the system has no room for now is written at once instead

@@ -22,10 +22,12 @@ namespace kavel {
 constexpr char const *FILE_ASYNC_MODULE_ = "system/file_async";
 
 // Fills the request afresh and hands it to start; true when it was queued or has no bytes. On a refusal
-// the request is left without bytes and errno tells why.
-inline bool _startRequest(int (*start)(aiocb64 *), int descriptor, void *buffer, uint64_t bytes,
-                          int64_t offset, aiocb64 &request) {
+// the request is left without bytes and errno tells why. The request keeps its direction (LIO_READ or
+// LIO_WRITE), in which a transfer that comes up short is finished.
+inline bool _startRequest(int (*start)(aiocb64 *), int direction, int descriptor, void *buffer,
+                          uint64_t bytes, int64_t offset, aiocb64 &request) {
     std::memset(&request, 0, sizeof request);
+    request.aio_lio_opcode = direction;
     request.aio_fildes = descriptor;
     request.aio_buf = buffer;
     request.aio_nbytes = bytes;
@@ -37,14 +39,39 @@ inline bool _startRequest(int (*start)(aiocb64 *), int descriptor, void *buffer,
     return false;
 }
 
-// True when a transfer moved all bytes. A short one that the system did not fail is reported as an I/O
-// error, so that a fatal report never shows a stale error text.
-inline bool _transferred(int64_t result, uint64_t bytes) {
-    if (result == static_cast<int64_t>(bytes))
+// Moves the bytes that a finished request left, synchronously at their offset: a transfer that the system
+// cut short without an error (a file size limit or a full disk reached midway) then either completes or
+// fails with the system's own reason. True when every byte moved; false with errno set otherwise, EIO for
+// a read that met the end of the file.
+inline bool _finishShortTransfer(aiocb64 const &request, uint64_t done) {
+    auto *buffer = static_cast<char *>(const_cast<void *>(request.aio_buf));
+    while (done < request.aio_nbytes) {
+        int64_t const at = request.aio_offset + static_cast<int64_t>(done);
+        ssize_t const moved =
+            request.aio_lio_opcode == LIO_WRITE
+                ? ::pwrite64(request.aio_fildes, buffer + done, request.aio_nbytes - done, at)
+                : ::pread64(request.aio_fildes, buffer + done, request.aio_nbytes - done, at);
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved <= 0) {
+            if (moved == 0)
+                errno = EIO; // no progress and no reason
+            return false;
+        }
+        done += static_cast<uint64_t>(moved);
+    }
+    return true;
+}
+
+// True when a finished transfer moved all bytes, those it left moved now; false with errno set otherwise.
+inline bool _transferred(int64_t result, aiocb64 const &request) {
+    if (result == static_cast<int64_t>(request.aio_nbytes))
         return true;
-    if (result >= 0)
-        errno = EIO;
-    return false;
+    if (result < 0) {
+        errno = EIO; // the request's error was 0: the system gave no reason
+        return false;
+    }
+    return _finishShortTransfer(request, static_cast<uint64_t>(result));
 }
 
 [[noreturn]] inline void _transferFailed(int line, char const *what, File<Async<>> const &file,
@@ -62,8 +89,8 @@ bool asyncWriteAt(File<Async<>> &file, TValue const *values, uint64_t count, int
                   aiocb64 &request) {
     uint64_t const bytes = count * sizeof(TValue);
     int64_t const offset = position * static_cast<int64_t>(sizeof(TValue));
-    if (_startRequest(aioCalls.write, file.asyncDescriptor, const_cast<TValue *>(values), bytes, offset,
-                      request))
+    if (_startRequest(aioCalls.write, LIO_WRITE, file.asyncDescriptor, const_cast<TValue *>(values), bytes,
+                      offset, request))
         return true;
     if (errno != EAGAIN)
         return false;
@@ -77,7 +104,7 @@ template <typename TValue>
 bool asyncReadAt(File<Async<>> &file, TValue *values, uint64_t count, int64_t position, aiocb64 &request) {
     uint64_t const bytes = count * sizeof(TValue);
     int64_t const offset = position * static_cast<int64_t>(sizeof(TValue));
-    if (_startRequest(aioCalls.read, file.asyncDescriptor, values, bytes, offset, request))
+    if (_startRequest(aioCalls.read, LIO_READ, file.asyncDescriptor, values, bytes, offset, request))
         return true;
     if (errno != EAGAIN)
         return false;
@@ -97,8 +124,9 @@ inline void _printRequest(std::ostream &out, aiocb64 const &request) {
     out << std::dec;
 }
 
-// Blocks until the request has finished. False when it failed or transferred too little (with a report
-// and a dump of the request), or, silently, when the wait returned with the request still running.
+// Blocks until the request has finished; a transfer that came up short is finished at once. False when it
+// failed (with a report of the system's reason and a dump of the request), or, silently, when the wait
+// returned with the request still running.
 inline bool waitFor(aiocb64 &request) {
     if (request.aio_nbytes == 0)
         return true;
@@ -107,13 +135,18 @@ inline bool waitFor(aiocb64 &request) {
     ssize_t const transferred = aioCalls.result(&request);
     if (suspended == 0 && transferred == static_cast<ssize_t>(request.aio_nbytes))
         return true;
-    int const error = aioCalls.error(&request);
+    int error = aioCalls.error(&request);
     if (error == EINPROGRESS)
         return false;
+    if (error == 0) {
+        if (_transferred(transferred, request))
+            return true;
+        error = errno;
+    }
     std::cerr << "Asynchronous I/O operation failed (waitFor): \"" << std::strerror(error) << '"'
               << std::endl;
     _printRequest(std::cerr, request);
-    errno = error != 0 ? error : EIO;
+    errno = error;
     return false;
 }
 
@@ -137,7 +170,8 @@ inline bool requestFinished(aiocb64 &request, bool wait, int64_t &done) {
 }
 
 // Polls the request, after waiting for at most timeoutMs when that is not 0. True while it runs
-// (inProgress true) or when it finished complete; false, silently, when it failed or came up short.
+// (inProgress true) or when it finished complete, a short transfer finished at once; false, silently,
+// when it failed.
 inline bool waitFor(aiocb64 &request, int64_t timeoutMs, bool &inProgress) {
     inProgress = false;
     if (request.aio_nbytes == 0)
@@ -155,7 +189,7 @@ inline bool waitFor(aiocb64 &request, int64_t timeoutMs, bool &inProgress) {
         errno = error;
         return false;
     }
-    return _transferred(aioCalls.result(&request), request.aio_nbytes);
+    return _transferred(aioCalls.result(&request), request);
 }
 
 } // namespace kavel

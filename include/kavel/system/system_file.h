@@ -50,6 +50,18 @@ inline int _openFlags(int mode) {
     return flags;
 }
 
+// The folder of temporary files: TMPDIR, else TMP, else /tmp; the variables count only when the real and
+// effective ids agree, and an empty one counts as unset.
+inline char const *tempDirectory() {
+    char const *dir = nullptr;
+    if (::getuid() == ::geteuid() && ::getgid() == ::getegid()) {
+        dir = std::getenv("TMPDIR");
+        if (dir == nullptr)
+            dir = std::getenv("TMP");
+    }
+    return dir == nullptr || *dir == '\0' ? "/tmp" : dir;
+}
+
 template <>
 class File<Sync<>> {
 public:
@@ -112,8 +124,8 @@ public:
     bool writeAll(void const *buffer, uint64_t bytes, int64_t offset) const {
         auto const *from = static_cast<char const *>(buffer);
         while (bytes != 0) {
-            ssize_t const written = sequential ? ::write(descriptor, from, bytes)
-                                               : ::pwrite64(descriptor, from, bytes, offset);
+            ssize_t const written =
+                sequential ? ::write(descriptor, from, bytes) : ::pwrite64(descriptor, from, bytes, offset);
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0) {
@@ -128,20 +140,12 @@ public:
         return true;
     }
 
-    // Leaves this file open on a new file without a name, in TMPDIR, else TMP, else /tmp; the variables
-    // count only when the real and effective ids agree. The descriptor is the one mkstemp returns, already
-    // read-write and exclusive, and the name is unlinked at once: reopening it would leave a window in
-    // which the entry of a shared directory could be swapped. Of mode only the quiet bit counts.
+    // Leaves this file open on a new file without a name in tempDirectory(). The descriptor is the one
+    // mkstemp returns, already read-write and exclusive, and the name is unlinked at once: reopening it
+    // would leave a window in which the entry of a shared directory could be swapped. Of mode only the
+    // quiet bit counts. False with errno set when the file cannot be created.
     bool openTemp(int mode) {
-        char const *dir = nullptr;
-        if (::getuid() == ::geteuid() && ::getgid() == ::getegid()) {
-            dir = std::getenv("TMPDIR");
-            if (dir == nullptr)
-                dir = std::getenv("TMP");
-        }
-        if (dir == nullptr || *dir == '\0')
-            dir = "/tmp";
-        String<char> path(dir);
+        String<char> path(tempDirectory());
         append(path, "/KVLXXXXXX");
 
         mode_t const previousMask = ::umask(077);
@@ -156,6 +160,7 @@ public:
         if (!(mode & FileOpenMode_::quiet))
             std::cerr << "Couldn't create temporary file " << path << ". (" << std::strerror(error) << ")"
                       << std::endl;
+        errno = error;
         return false;
     }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the join's strategies on the real databases and on two synthetic ones and prints one table: wall
+# Runs the join's strategies on the real databases and on synthetic ones and prints one table: wall
 # time, peak memory and result count per run (whole runs: load, index, join, output).
 #
 #   bench/join_table.sh [BUILD_DIR]      (default: build; needs -DKAVEL_BUILD_BENCH=ON)
@@ -30,12 +30,23 @@ join=$build/join/join
 [ -x "$join" ] || { echo "no join binary in $build (configure with -DKAVEL_BUILD_BENCH=ON)" >&2; exit 1; }
 
 # Synthetic databases: clusters of near-copies (up to 2K edits from a random base) among random entries,
-# so that every bound finds pairs; fixed seeds.
+# so that every bound finds pairs; barcodes: 9-bp copies of 30,000 random ones, half of them with one
+# substitution, so that no entry has the 10 symbols of a DNA q-gram; fixed seeds.
 synthesize() { # kind count out
     python3 - "$@" <<'EOF'
 import random, sys
 kind, count, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-rng = random.Random(1 if kind == 'dna' else 2)
+rng = random.Random({'dna': 1, 'geo': 2, 'barcodes': 3}[kind])
+if kind == 'barcodes':
+    bases = [''.join(rng.choices('ACGT', k=9)) for _ in range(30000)]
+    with open(out, 'w') as f:
+        for i in range(count):
+            b = list(rng.choice(bases))
+            if rng.random() < 0.5:
+                at = rng.randrange(9)
+                b[at] = rng.choice([c for c in 'ACGT' if c != b[at]])
+            f.write('b%d,%s\n' % (i, ''.join(b)))
+    sys.exit()
 if kind == 'dna':
     symbols, lengths, edits = 'ACGT', (100, 100), 8
 else:
@@ -86,6 +97,8 @@ row() { # database type K strategy threads extra-args...
     fi
     [ -n "${SPEEDUP_OVER:-}" ] && [ -z "$note" ] && [ "$SPEEDUP_OVER" != - ] &&
         note=$(awk -v s="$SPEEDUP_OVER" -v p="$wall" 'BEGIN { if (p > 0) printf "%.1fx over 1 thread", s / p }')
+    [ -n "${STEPS:-}" ] && [ -z "$note" ] &&
+        note=$(awk -F'\t+' '/^(Indexing|Preparation|Join) time:/ { sub(/ time:/, "", $1); printf "%s%s %.3f s", sep, tolower($1), $2; sep = ", " }' "$log")
     [ -n "${CHECK_AGAINST:-}" ] && [ -z "$note" ] && {
         if cmp -s <(sort "$out") <(sort "$CHECK_AGAINST"); then note="equal to $CHECK_NAME"; else note="DIFFERS from $CHECK_NAME"; fi
     }
@@ -138,6 +151,12 @@ if [ "${QUICK:-0}" != 1 ]; then
     strategies "$work/synthetic-dna-1m.csv" dna 4
     strategies "$work/synthetic-bytes-1m.csv" geo 2
 fi
+# No entry of q symbols: the index is the full suffix array of the bounded-memory construction; with one
+# 10-bp barcode more, the q-gram index. The notes give the steps' times.
+synthesize barcodes 300000 "$work/barcodes-300k.csv"
+{ cat "$work/barcodes-300k.csv"; echo "b300000,ACGTACGTAC"; } >"$work/barcodes-300k-one-long.csv"
+STEPS=1 row "$work/barcodes-300k.csv" dna 1 parallel "$threads"
+STEPS=1 row "$work/barcodes-300k-one-long.csv" dna 1 parallel "$threads"
 online "$reads" dna 0 2 4 8
 online "$cities" geo 0 1 2 3
 if [ "${QUICK:-0}" != 1 ]; then

@@ -3,20 +3,30 @@
 
 // The database index: positions of the database bucketed by their first q symbols (a counting sort into
 // the bucket directory), then every bucket sorted in parallel behind its shared q symbols. The exact join
-// indexes the start of every entry and walks the buckets; the index joins index every position and walk
-// the suffix array as a trie.
+// indexes the start of every entry and walks the buckets; the index joins index the positions where a
+// seed can match and walk the suffix array as a trie. When no entry has q symbols, the index joins' array
+// is the full suffix array instead, which the first trie iterator has the bounded-memory construction
+// build.
 
 #include "db.h"
 #include "db_bucket_sort.h"
 #include "db_positions.h"
+#include "full_suffix_arrays.h"
 
+#include <kavel/basic/basic_exception.h>
 #include <kavel/basic/basic_tag.h>
+#include <kavel/index/index_dir.h>
 #include <kavel/index/index_sa.h>
 #include <kavel/index/index_symbol_keys.h>
+#include <kavel/index/index_topdown.h>
 #include <kavel/sequence/string_base.h>
+#include <kavel/system/system_file.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <iostream>
 #include <type_traits>
 
 template <typename TIndex, typename TSpec = void>
@@ -91,11 +101,86 @@ inline std::uint64_t _dbSortDepth(std::uint64_t q, std::uint64_t reach) {
     return std::min(std::max(reach, q) + 1, DB_INDEX_DEPTH_) - q;
 }
 
+// The database indices of this process whose array the full construction filled; tests read it to see
+// which way a run built its index.
+inline std::atomic<std::uint64_t> fullIndexBuilds{0};
+
+// Moves the array's slots up by the empty entries that hold a position and puts those positions first, in
+// entry order: an empty suffix is the smallest, one of the root's empty edges. The full construction has
+// no position for an entry without symbols, but a seed within its budget of nothing must find one.
+template <typename TSA, typename TText>
+inline void _prependEmptySuffixes(TSA &sa, TText const &text, IndexedSuffixes_ suffixes) {
+    using TSAValue = typename TSA::value_type;
+    if (_dbIndexPositions(0, suffixes) == 0)
+        return;
+    std::uint64_t const entries = length(text);
+    std::uint64_t empties = 0;
+    for (std::uint64_t i = 0; i < entries; ++i)
+        empties += text.limits[i + 1] == text.limits[i];
+    if (empties == 0)
+        return;
+    std::uint64_t const slots = length(sa);
+    resize(sa, slots + empties, kavel::Exact());
+    std::copy_backward(begin(sa), begin(sa) + slots, begin(sa) + slots + empties);
+    std::uint64_t slot = 0;
+    for (std::uint64_t i = 0; i < entries && slot < empties; ++i)
+        if (text.limits[i + 1] == text.limits[i])
+            sa[slot++] = TSAValue(static_cast<unsigned>(i), 0);
+}
+
+// The full construction keeps what exceeds its pools' memory in temporary files. A failure there (a
+// missing or full folder) ends the run as an indexing error, status 1, once the pool's report has named
+// the cause: no result file is open yet, so an earlier result stays as it was.
+[[noreturn]] inline void _failFullIndexBuild() {
+    std::cout.flush();
+    std::cerr << "Error while indexing database (temporary files in " << kavel::tempDirectory() << ")"
+              << std::endl;
+    std::_Exit(1);
+}
+
+// Sets that ending for the time of the construction.
+class FullIndexFailureScope_ {
+public:
+    FullIndexFailureScope_() { kavel::fatalFailureHandler = _failFullIndexBuild; }
+    ~FullIndexFailureScope_() { kavel::fatalFailureHandler = nullptr; }
+    FullIndexFailureScope_(FullIndexFailureScope_ const &) = delete;
+    FullIndexFailureScope_ &operator=(FullIndexFailureScope_ const &) = delete;
+};
+
+// The index joins' index when no entry has q symbols: the q-gram pass would sample nothing, so the array
+// stays empty until the first trie iterator fills it with every position, in full suffix-array order,
+// here on the calling thread before any other reads it. The walks then find every child's end in a
+// directory read off that array; below q no suffix continues, so neither keys nor common-prefix lengths
+// are needed.
+template <typename TIndex, typename TText>
+inline void _buildFull(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, IndexedSuffixes_ suffixes) {
+    TIndex &index = dbIndex.index;
+    index = TIndex(db.text);
+    dbIndex.gramLength = DbGramLength_<DbSymbol_<TText>>::VALUE;
+    {
+        FullIndexFailureScope_ const failure;
+        kavel::Iter<TIndex, kavel::VSTree<kavel::TopDown<kavel::Preorder>>> const root(index);
+    }
+    ++fullIndexBuilds;
+    _prependEmptySuffixes(kavel::indexSA(index), db.text, suffixes);
+    kavel::createDirectory(index, dbIndex.gramLength);
+}
+
+// Whether no entry has q symbols, so that the index joins' index is the full suffix array.
+template <typename TText>
+inline bool _allShorterThanGram(Db<TText, void> const &db) {
+    return db.maxLength < DbGramLength_<DbSymbol_<TText>>::VALUE;
+}
+
 // The index joins' index: the suffixes a seed can match, sorted as deep as reach needs.
 template <typename TIndex, typename TText>
 inline void build(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, IndexedSuffixes_ suffixes,
                   std::uint64_t reach) {
-    _buildSorted(dbIndex, db, suffixes, _dbSortDepth(DbGramLength_<DbSymbol_<TText>>::VALUE, reach), true);
+    if (_allShorterThanGram(db))
+        _buildFull(dbIndex, db, suffixes);
+    else
+        _buildSorted(dbIndex, db, suffixes, _dbSortDepth(DbGramLength_<DbSymbol_<TText>>::VALUE, reach),
+                     true);
 }
 
 #endif

@@ -2,9 +2,8 @@
 #define JOIN_RUN_JOINER_VARIANTS_H
 
 // The fourteen compiled variants of the run, declared here and compiled once, in the run_joiner_*.cpp
-// files of the join_variants library, which whoever includes this header links. A variant with an index
-// instantiates its suffix-array construction, most of its compile time, so each file holds the variants of
-// one index and the files compile in parallel.
+// files of the join_variants library, which whoever includes this header links. Each file holds the
+// variants of one index, so that the files compile in parallel.
 
 #include "db_text.h"
 #include "online_join.h"

@@ -199,6 +199,29 @@ TYPED_TEST(DbIndexTest, OrderedAsDeepAsTheWalksReach) {
     }
 }
 
+// No entry has q symbols: the index joins' array is the full suffix array, in full order, built by the
+// construction once a build; every position of the non-empty entries, and the empty entries' empty
+// suffixes when the index takes them. Also for a database of empty entries, and for none.
+TYPED_TEST(DbIndexTest, FullSuffixArrayWhenNoEntryHasQSymbols) {
+    std::mt19937_64 rng(13);
+    struct Case {
+        std::size_t entries, maxLength;
+        std::uint64_t shortest;
+    };
+    std::uint64_t const q = TypeParam::Q;
+    Case const cases[] = {{150, q - 1, 0}, {150, q - 1, 2}, {1, q - 1, 0}, {6, 0, 0}, {0, 0, 0}};
+    for (Case const &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.entries << " entries up to " << c.maxLength << ", shortest " << c.shortest);
+        auto db = makeDb<typename TypeParam::TText>(randomSequences<TypeParam>(rng, c.entries, c.maxLength));
+        std::uint64_t const builds = fullIndexBuilds;
+        expectBuiltBy<TypeParam>(
+            db, [&](auto &dbIndex) { build(dbIndex, db, IndexedSuffixes_{c.shortest}, q + 5); },
+            everyPosition(db, c.shortest == 0 ? 0 : 1));
+        EXPECT_EQ(fullIndexBuilds - builds, 1u);
+    }
+}
+
 TYPED_TEST(DbIndexTest, EmptyDatabase) {
     auto db = makeDb<typename TypeParam::TText>({});
     expectBuilt<TypeParam>(db, kavel::Tag<kavel::Default_>(), {});

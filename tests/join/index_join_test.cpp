@@ -1,3 +1,4 @@
+#include "db_index.h"
 #include "seed_plan.h"
 #include "support/brute_force_join.h"
 #include "support/join_run.h"
@@ -106,10 +107,32 @@ TEST_P(IndexJoin, EqualsBruteForceOnRandomDatabase) {
     expectOracle(support::RandomDatabase(rng, alphabet).make({60, 40, k + 1}));
 }
 
-// No entry has q symbols (10 for dna, 3 for bytes).
+// No entry has q symbols (10 for dna, 3 for bytes): each run's index is the full suffix array, which the
+// bounded-memory construction builds; so for a database of empty entries. One entry of q symbols puts the
+// runs back on the q-gram index.
 TEST_P(IndexJoin, EqualsBruteForceWhenNoEntryHasQSymbols) {
     std::mt19937_64 rng(3000 + k);
-    expectOracle(support::RandomDatabase(rng, alphabet).make({50, alphabet == Alphabet::Dna ? 9u : 2u, 2}));
+    support::RandomDatabase random(rng, alphabet);
+    std::size_t const q = alphabet == Alphabet::Dna ? 10 : 3;
+    std::vector<support::DbEntry> shortEntries = random.make({50, q - 1, 2});
+    for (auto &entry : shortEntries) // near-copies may have grown
+        entry.sequence.resize(std::min(entry.sequence.size(), q - 1));
+    std::vector<support::DbEntry> withLong = shortEntries;
+    withLong.push_back({"long", random.randomSequence(q)});
+    struct Case {
+        char const *label;
+        std::vector<support::DbEntry> entries;
+        std::uint64_t fullBuilds; // of the two runs, serial and parallel
+    };
+    Case const cases[] = {{"short", shortEntries, 2},
+                          {"empty", {{"e0", ""}, {"e1", ""}, {"e2", ""}}, 2},
+                          {"one long", withLong, 0}};
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.label);
+        std::uint64_t const builds = fullIndexBuilds;
+        expectOracle(c.entries);
+        EXPECT_EQ(fullIndexBuilds - builds, c.fullBuilds);
+    }
 }
 
 // Every entry long enough for K + 1 seeds, so that every seed is exact and the index leaves out the

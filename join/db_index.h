@@ -129,8 +129,8 @@ inline void _prependEmptySuffixes(TSA &sa, TText const &text, IndexedSuffixes_ s
 }
 
 // The full construction keeps what exceeds its pools' memory in temporary files. A failure there (a
-// missing or full folder) ends the run as an indexing error, status 1, once the pool's report has named
-// the cause: no result file is open yet, so an earlier result stays as it was.
+// missing or full folder) ends the run as an indexing error, status 1, once the report has given the
+// system's reason: no result file is open yet, so an earlier result stays as it was.
 [[noreturn]] inline void _failFullIndexBuild() {
     std::cout.flush();
     std::cerr << "Error while indexing database (temporary files in " << kavel::tempDirectory() << ")"
@@ -141,17 +141,21 @@ inline void _prependEmptySuffixes(TSA &sa, TText const &text, IndexedSuffixes_ s
 // Sets that ending for the time of the construction.
 class FullIndexFailureScope_ {
 public:
-    FullIndexFailureScope_() { kavel::fatalFailureHandler = _failFullIndexBuild; }
-    ~FullIndexFailureScope_() { kavel::fatalFailureHandler = nullptr; }
+    FullIndexFailureScope_() : previous_(kavel::outsideFailureHandler.exchange(_failFullIndexBuild)) {}
+    ~FullIndexFailureScope_() { kavel::outsideFailureHandler = previous_; }
     FullIndexFailureScope_(FullIndexFailureScope_ const &) = delete;
     FullIndexFailureScope_ &operator=(FullIndexFailureScope_ const &) = delete;
+
+private:
+    void (*previous_)();
 };
 
-// The index joins' index when no entry has q symbols: the q-gram pass would sample nothing, so the array
-// stays empty until the first trie iterator fills it with every position, in full suffix-array order,
-// here on the calling thread before any other reads it. The walks then find every child's end in a
-// directory read off that array; below q no suffix continues, so neither keys nor common-prefix lengths
-// are needed.
+// The index joins' index when no entry has q symbols: no suffix holds a whole q-gram, so the array is
+// left empty and the first trie iterator fills it with every position in full suffix-array order, by the
+// bounded-memory construction, here on the calling thread before any other reads it. Every position is
+// kept, also those shorter than suffixes.shortest, which no seed matches. The walks find every child's end
+// in a directory read off that array; below q no suffix continues, so neither keys nor common-prefix
+// lengths are needed.
 template <typename TIndex, typename TText>
 inline void _buildFull(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, IndexedSuffixes_ suffixes) {
     TIndex &index = dbIndex.index;

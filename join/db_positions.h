@@ -50,7 +50,8 @@ inline std::uint64_t _dbIndexPositions(std::uint64_t, kavel::Exact) {
 }
 
 // The index joins' positions when no seed matches fewer than `shortest` symbols: only those whose suffix
-// is at least that long (and the empty suffix of an empty entry when shortest is 0).
+// is at least that long (and the empty suffix of an empty entry when shortest is 0). A database without an
+// entry of q symbols keeps every position instead (the full suffix array, db_index.h).
 struct IndexedSuffixes_ {
     std::uint64_t shortest = 0;
 };

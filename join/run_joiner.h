@@ -22,6 +22,7 @@
 #include <omp.h>
 #include <time.h>
 
+#include <csignal>
 #include <cstdint>
 #include <iostream>
 #include <string>
@@ -43,6 +44,9 @@ int runJoiner(Options &options, TText const &, TIndex const &index, TSpec) {
     using TDb = Db<TText, void>;
     using TWriter = Writer<TDb, TDb, kavel::Tag<Join_>>;
 
+    // A file size limit then fails the write that crosses it (EFBIG), which the run reports as such,
+    // instead of killing the run midway.
+    std::signal(SIGXFSZ, SIG_IGN);
     omp_set_num_threads(static_cast<int>(options.threads));
     startThreadTeam();
     TDb db;
@@ -71,8 +75,8 @@ int runJoiner(Options &options, TText const &, TIndex const &index, TSpec) {
     end = sysTime();
     std::cout << "Indexing time:\t\t\t\t" << std::flush << end - start << " sec" << std::endl;
 
-    std::string const refusal = resultPathRefusal(kavel::toCString(options.outputFile),
-                                                  kavel::toCString(options.databaseFile));
+    std::string const refusal =
+        resultPathRefusal(kavel::toCString(options.outputFile), kavel::toCString(options.databaseFile));
     if (!refusal.empty() || !open(writer, options.outputFile)) {
         std::cerr << "Error while opening results file" << std::endl;
         if (!refusal.empty())

@@ -115,8 +115,7 @@ TEST_P(IndexJoin, EqualsBruteForceWhenNoEntryHasQSymbols) {
     support::RandomDatabase random(rng, alphabet);
     std::size_t const q = alphabet == Alphabet::Dna ? 10 : 3;
     std::vector<support::DbEntry> shortEntries = random.make({50, q - 1, 2});
-    for (auto &entry : shortEntries) // near-copies may have grown
-        entry.sequence.resize(std::min(entry.sequence.size(), q - 1));
+    support::cutEntries(shortEntries, q - 1);
     std::vector<support::DbEntry> withLong = shortEntries;
     withLong.push_back({"long", random.randomSequence(q)});
     struct Case {

@@ -18,6 +18,7 @@
 #include <kavel/skew/skew_7.h>
 #include <kavel/skew/skew_level.h>
 
+#include "pipe/scoped_pool_parameters.h"
 #include "pipe/sorter_records.h"
 #include "skew/pipe_reader.h"
 #include "support/checking_build.h"
@@ -29,17 +30,6 @@ using naive::Symbols;
 using NamePair = kavel::SkewNamePair_;
 using Input = kavel::SkewMapper_<NamePair, kavel::filterI1<NamePair, unsigned>>;
 using Reduced = kavel::SkewReduced_<Input>;
-
-class ScopedPoolParameters {
-public:
-    explicit ScopedPoolParameters(kavel::PoolParameters const &parameters) : saved_(kavel::poolParameters) {
-        kavel::poolParameters = parameters;
-    }
-    ~ScopedPoolParameters() { kavel::poolParameters = saved_; }
-
-private:
-    kavel::PoolParameters saved_;
-};
 
 // Sets the in-memory limit of the modulus-7 level for one case.
 class ScopedLssLimit {

@@ -16,7 +16,6 @@
 namespace {
 
 using level_input::isSuffixArrayOf;
-using level_input::ScopedPoolParameters;
 using level_input::Sequence;
 using level_input::suffixArrayBy;
 using naive::Symbols;

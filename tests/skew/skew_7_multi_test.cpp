@@ -23,7 +23,6 @@ using namespace kavel_test;
 using level_input::EVERY_POOL_IN_FILES;
 using level_input::PAGES_OF_64;
 using level_input::ScopedLssLimit;
-using level_input::ScopedPoolParameters;
 using naive::Pos;
 using naive::Symbols;
 

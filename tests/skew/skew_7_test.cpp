@@ -21,7 +21,6 @@ using level_input::EVERY_POOL_IN_FILES;
 using level_input::isSuffixArrayOf;
 using level_input::PAGES_OF_64;
 using level_input::ScopedLssLimit;
-using level_input::ScopedPoolParameters;
 using level_input::Sequence;
 using level_input::suffixArrayBy;
 using naive::Symbols;

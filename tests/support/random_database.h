@@ -32,6 +32,12 @@ struct RandomDatabaseShape {
     unsigned maxEdits = 4; // edits between a cluster's base and each near-copy
 };
 
+// Cuts every entry to at most maxLength symbols: near-copies may have grown past their base.
+inline void cutEntries(std::vector<DbEntry> &entries, std::size_t maxLength) {
+    for (DbEntry &entry : entries)
+        entry.sequence.resize(std::min(entry.sequence.size(), maxLength));
+}
+
 inline std::size_t below(std::mt19937_64 &rng, std::size_t bound) {
     return std::uniform_int_distribution<std::size_t>(0, bound - 1)(rng);
 }

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "system/scoped_env.h"
 #include "system/temp_dir.h"
 
 namespace {
@@ -135,30 +136,6 @@ TEST(FileSeekRead, FailedSeekReports) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "lseek returned -1. (Invalid argument)\n");
     EXPECT_TRUE(file.close());
 }
-
-// Sets or unsets an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(char const *name, char const *value) : name_(name) {
-        if (char const *old = std::getenv(name))
-            saved_ = old, wasSet_ = true;
-        if (value != nullptr)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (wasSet_)
-            ::setenv(name_, saved_.c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    char const *name_;
-    std::string saved_;
-    bool wasSet_ = false;
-};
 
 // Where the system says an open descriptor's file is; an unlinked file carries " (deleted)".
 std::string linkOf(int descriptor) {

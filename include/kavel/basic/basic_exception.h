@@ -9,8 +9,8 @@
 //   KAVEL_CHECK("sequence/sequence_string", pos <= length(str), "position %lu", pos);
 // KAVEL_FAIL prints "module:line FAILED!  (message)"; KAVEL_CHECK prints nothing while the condition
 // holds, else "module:line Assertion failed : condition should be true but was 0 (message)". Both then
-// print the stack trace and abort, unless the program has set a fatal-failure handler that ends the
-// process its own way.
+// print the stack trace and abort. KAVEL_FAIL_OUTSIDE reports like KAVEL_FAIL a failure whose cause lies
+// outside the program (a missing folder, a full disk), which the program may end its own way.
 
 #include <atomic>
 #include <cstdarg>
@@ -23,6 +23,9 @@
 
 #define KAVEL_FAIL(module, ...)                                                                              \
     (::kavel::ClassTest::forceFail(module, __LINE__, __VA_ARGS__), ::kavel::ClassTest::fail())
+
+#define KAVEL_FAIL_OUTSIDE(module, ...)                                                                      \
+    (::kavel::ClassTest::forceFail(module, __LINE__, __VA_ARGS__), ::kavel::ClassTest::failOutside())
 
 #define KAVEL_CHECK(module, condition, ...)                                                                  \
     do {                                                                                                     \
@@ -98,10 +101,10 @@ void printStackTrace(TSize maxFrames) {
     std::free(lines);
 }
 
-// Called on the failing thread after a report line, instead of the stack trace and the abort when it does
-// not return: a program whose step can fail for reasons outside it (a full disk, a missing folder) names
-// the step and ends with a status of its own. Null: the default.
-inline std::atomic<void (*)()> fatalFailureHandler{nullptr};
+// Called on the failing thread after the report of a failure from outside the program, instead of the
+// stack trace and the abort when it does not return: a program names the step that failed and ends with a
+// status of its own. Null: such failures end like any other.
+inline std::atomic<void (*)()> outsideFailureHandler{nullptr};
 
 struct ClassTest {
     // Writes "file:line FAILED! " and, with a format, " (message)", then ends the line. The caller
@@ -143,9 +146,14 @@ struct ClassTest {
         std::fflush(stderr);
     }
 
-    [[noreturn]] static void fail() {
-        if (void (*handler)() = fatalFailureHandler.load())
+    // Ends a failure from outside the program: through the program's handler when it has set one.
+    [[noreturn]] static void failOutside() {
+        if (void (*handler)() = outsideFailureHandler.load())
             handler();
+        fail();
+    }
+
+    [[noreturn]] static void fail() {
         printStackTrace(20);
         std::abort();
     }

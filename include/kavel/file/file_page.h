@@ -73,7 +73,7 @@ template <typename TValue>
 [[noreturn]] void _pageTransferFailed(int line, char const *operation, AsyncPageFrame<TValue> const &frame) {
     ClassTest::forceFail(FILE_PAGE_MODULE_, line, "%s operation could not be %s: \"%s\"",
                          _pageFrameStatusName(frame.status), operation, std::strerror(errno));
-    ClassTest::fail();
+    ClassTest::failOutside();
 }
 
 template <typename TValue>

@@ -32,14 +32,18 @@ inline std::uint64_t _paddedGramValue(SuffixText_<TText> const &view, TPos const
 }
 
 // Fills the index's directory for depth from its suffix array, which must be in suffix-array order to that
-// depth, in parallel over the slots; every entry is written once.
+// depth, in parallel over runs of slots; every entry is written once, and each slot's value read once.
 template <typename TText, typename TSpec>
 inline void createDirectory(Index<TText, IndexSa<TSpec>> &index, std::uint64_t depth) {
     using TIndex = Index<TText, IndexSa<TSpec>>;
+    constexpr std::uint64_t RUN = 4096;
     std::uint64_t const base = ValueSize<typename TIndex::TSymbol>::VALUE;
     std::uint64_t buckets = 1;
-    for (std::uint64_t k = 0; k < depth; ++k)
+    for (std::uint64_t k = 0; k < depth; ++k) {
+        KAVEL_CHECK("index/index_dir", buckets <= std::numeric_limits<std::uint32_t>::max() / base,
+                    "a directory of depth %lu", static_cast<unsigned long>(depth));
         buckets *= base;
+    }
     auto const &sa = indexSA(index);
     std::uint64_t const slots = length(sa);
     KAVEL_CHECK("index/index_dir", slots <= std::numeric_limits<std::uint32_t>::max(), "%lu slots",
@@ -50,16 +54,20 @@ inline void createDirectory(Index<TText, IndexSa<TSpec>> &index, std::uint64_t d
     SuffixText_<TText> const view(indexText(index));
     auto valueAt = [&](std::uint64_t slot) { return _paddedGramValue(view, sa[slot], depth, base); };
     std::uint64_t const last = slots == 0 ? 0 : valueAt(slots - 1) + 1; // the first value no slot has
+    std::int64_t const runs = static_cast<std::int64_t>((slots + RUN - 1) / RUN);
 
 #pragma omp parallel
     {
-#pragma omp for schedule(static, 4096) nowait
-        for (std::int64_t j = 0; j < static_cast<std::int64_t>(slots); ++j) {
-            std::uint64_t const slot = static_cast<std::uint64_t>(j);
-            std::uint64_t const from = slot == 0 ? 0 : valueAt(slot - 1) + 1;
-            std::uint64_t const to = valueAt(slot);
-            for (std::uint64_t h = from; h <= to; ++h)
-                dir[h] = static_cast<std::uint32_t>(slot);
+#pragma omp for schedule(static) nowait
+        for (std::int64_t r = 0; r < runs; ++r) {
+            std::uint64_t const first = static_cast<std::uint64_t>(r) * RUN;
+            std::uint64_t from = first == 0 ? 0 : valueAt(first - 1) + 1; // above the predecessor's value
+            for (std::uint64_t slot = first; slot < std::min(first + RUN, slots); ++slot) {
+                std::uint64_t const to = valueAt(slot);
+                for (std::uint64_t h = from; h <= to; ++h)
+                    dir[h] = static_cast<std::uint32_t>(slot);
+                from = to + 1;
+            }
         }
 #pragma omp for schedule(static)
         for (std::int64_t h = static_cast<std::int64_t>(last); h <= static_cast<std::int64_t>(buckets); ++h)

@@ -196,8 +196,8 @@ private:
             // Without its file the pool could keep nothing: fail here, naming the folder, not at the first
             // page transfer on a closed descriptor.
             if (!file.openTemp(FileOpenMode_::access | FileOpenMode_::create | FileOpenMode_::quiet))
-                KAVEL_FAIL("pipe/pool_base", "Couldn't create a temporary file in %s: %s", tempDirectory(),
-                           std::strerror(errno));
+                KAVEL_FAIL_OUTSIDE("pipe/pool_base", "Couldn't create a temporary file in %s: %s",
+                                   tempDirectory(), std::strerror(errno));
             return;
         }
         _growDropping(memoryBuffer, n, Exact()); // exactly n values, left uninitialised

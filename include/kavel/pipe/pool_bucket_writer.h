@@ -196,7 +196,7 @@ private:
                              "Writing %lu values of page %lu at value %lu could not be %s: \"%s\"",
                              static_cast<unsigned long>(count), static_cast<unsigned long>(page),
                              static_cast<unsigned long>(position), how, std::strerror(errno));
-        ClassTest::fail();
+        ClassTest::failOutside();
     }
 
     // Standard buckets in page order, then one standard slice per frame.

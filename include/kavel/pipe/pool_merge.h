@@ -123,10 +123,10 @@ unsigned readBucket(PageBucket<TValue> &bucket, int pageNo, unsigned long pageSi
     uint64_t const position = static_cast<uint64_t>(pageNo) * pageSize + bucket.pageOfs;
     uint64_t const bytes = n * sizeof(TValue);
     if (!file.readAll(bucket.begin, bytes, static_cast<int64_t>(position * sizeof(TValue))))
-        KAVEL_FAIL("pipe/pool_merge",
-                   "Reading %lu values of page %d at value %lu could not be completed: \"%s\"",
-                   static_cast<unsigned long>(n), pageNo, static_cast<unsigned long>(position),
-                   std::strerror(errno));
+        KAVEL_FAIL_OUTSIDE("pipe/pool_merge",
+                           "Reading %lu values of page %d at value %lu could not be completed: \"%s\"",
+                           static_cast<unsigned long>(n), pageNo, static_cast<unsigned long>(position),
+                           std::strerror(errno));
     bucket.cur = bucket.begin;
     bucket.end = bucket.begin + n;
     bucket.pageOfs += static_cast<uint32_t>(n);

@@ -39,6 +39,10 @@ inline bool _startRequest(int (*start)(aiocb64 *), int direction, int descriptor
     return false;
 }
 
+// The direction's bits of a request's opcode: the C library keeps its own code for a queued request there,
+// with a flag for the large-file form above them.
+constexpr int LIO_DIRECTION_MASK_ = 127;
+
 // Moves the bytes that a finished request left, synchronously at their offset: a transfer that the system
 // cut short without an error (a file size limit or a full disk reached midway) then either completes or
 // fails with the system's own reason. True when every byte moved; false with errno set otherwise, EIO for
@@ -48,7 +52,7 @@ inline bool _finishShortTransfer(aiocb64 const &request, uint64_t done) {
     while (done < request.aio_nbytes) {
         int64_t const at = request.aio_offset + static_cast<int64_t>(done);
         ssize_t const moved =
-            request.aio_lio_opcode == LIO_WRITE
+            (request.aio_lio_opcode & LIO_DIRECTION_MASK_) == LIO_WRITE
                 ? ::pwrite64(request.aio_fildes, buffer + done, request.aio_nbytes - done, at)
                 : ::pread64(request.aio_fildes, buffer + done, request.aio_nbytes - done, at);
         if (moved < 0 && errno == EINTR)
@@ -79,7 +83,7 @@ inline bool _transferred(int64_t result, aiocb64 const &request) {
     ClassTest::forceFail(FILE_ASYNC_MODULE_, line, "%s(%d, %d, %d, %d) failed: \"%s\"", what, file.descriptor,
                          static_cast<int>(reinterpret_cast<intptr_t>(values)), static_cast<int>(count),
                          static_cast<int>(position), std::strerror(errno));
-    ClassTest::fail();
+    ClassTest::failOutside();
 }
 
 // Starts writing count values at value position position; false when the system refused the request for

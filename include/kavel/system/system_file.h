@@ -51,7 +51,7 @@ inline int _openFlags(int mode) {
 }
 
 // The folder of temporary files: TMPDIR, else TMP, else /tmp; the variables count only when the real and
-// effective ids agree, and an empty one counts as unset.
+// effective ids agree, and an empty value means /tmp.
 inline char const *tempDirectory() {
     char const *dir = nullptr;
     if (::getuid() == ::geteuid() && ::getgid() == ::getegid()) {

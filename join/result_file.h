@@ -3,8 +3,8 @@
 
 // Where the result records go, and when they become the result. A regular result file is written under a
 // temporary name in its own folder and renamed over the result name only once the run has succeeded: a
-// run that fails, aborts or is stopped by SIGINT or SIGTERM leaves an earlier result untouched and no half
-// file under the result name (after SIGKILL the temporary may remain). Symbolic links are followed, so the
+// run that fails, aborts or is ended by a signal leaves an earlier result untouched and no half file under
+// the result name (after SIGKILL the temporary may remain). Symbolic links are followed, so the
 // result lands where the link points. A pipe, a FIFO or a device cannot be renamed over: it is written in
 // place, in order, and a reader that quits early makes the writes fail (EPIPE) instead of killing the run.
 
@@ -28,7 +28,7 @@ struct ResultFile {
     int error = 0;         // why the results were lost, when they were
 };
 
-// The temporary that a SIGINT or SIGTERM must remove; null when there is none.
+// The temporary that a signal ending the run must remove; null when there is none.
 inline std::atomic<char const *> resultTempToRemove_{nullptr};
 
 inline void _removeResultTempAndDie(int signal) {
@@ -112,9 +112,12 @@ inline bool openResult(kavel::FileStreamChar_ &stream, ResultFile &file, char co
         return _openFailed(file, error);
     }
     resultTempToRemove_.store(file.tempPath.c_str());
-    _removeResultTempOn(SIGINT);
-    _removeResultTempOn(SIGTERM);
-    _removeResultTempOn(SIGABRT); // a fatal report ends the run through abort
+    // Every signal whose default action ends the process and that can be caught; SIGABRT too, since a
+    // fatal report ends the run through abort. SIGPIPE is among them: a reader of the statistics that
+    // quits early ends the run, as it would any filter.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                       SIGPROF, SIGUSR1, SIGUSR2, SIGABRT})
+        _removeResultTempOn(signal);
     return true;
 }
 

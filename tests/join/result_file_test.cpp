@@ -83,7 +83,8 @@ TEST_F(ResultFile, PipeAndFifoGetEveryRecord) {
 
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0); // the tool must not hold the reading end
-    pid_t const child = join_test::startTool(joinArgs("/dev/fd/3"), dir.dir(), ChildSetup{ends[1], RLIM_INFINITY});
+    pid_t const child =
+        join_test::startTool(joinArgs("/dev/fd/3"), dir.dir(), ChildSetup{ends[1], RLIM_INFINITY});
     close(ends[1]);
     std::string const piped = readPipe(ends[0]);
     close(ends[0]);
@@ -104,7 +105,8 @@ TEST_F(ResultFile, PipeAndFifoGetEveryRecord) {
 TEST_F(ResultFile, ReaderQuittingEarlyFailsTheRun) {
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0); // the tool must not hold the reading end
-    pid_t const child = join_test::startTool(joinArgs("/dev/fd/3"), dir.dir(), ChildSetup{ends[1], RLIM_INFINITY});
+    pid_t const child =
+        join_test::startTool(joinArgs("/dev/fd/3"), dir.dir(), ChildSetup{ends[1], RLIM_INFINITY});
     close(ends[1]);
     EXPECT_EQ(readPipe(ends[0], 100).size(), 100u);
     close(ends[0]);
@@ -125,14 +127,16 @@ TEST_F(ResultFile, FailedWriteKeepsTheEarlierResult) {
     EXPECT_EQ(otherFiles(dir, {"db.csv", "out.txt"}), Strings{});
 }
 
-// Killed after it has started writing, the run leaves the earlier result byte for byte and removes its
-// temporary.
+// Ended by a signal after it has started writing, the run leaves the earlier result byte for byte and
+// removes its temporary: every signal that ends a process and can be caught.
 TEST_F(ResultFile, KilledRunKeepsTheEarlierResult) {
     writeFile(dir.path("db.csv"), identicalEntries(2500)); // 6,250,000 records: a run long enough to stop
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF,
+                       SIGUSR1, SIGUSR2}) {
         SCOPED_TRACE(strsignal(signal));
         writeFile(dir.path("out.txt"), "earlier result\n");
-        pid_t const child = join_test::startTool({"-i", "dna", "-t", "1", "-o", "out.txt", "db.csv", "1"}, dir.dir());
+        pid_t const child =
+            join_test::startTool({"-i", "dna", "-t", "1", "-o", "out.txt", "db.csv", "1"}, dir.dir());
         bool writing = false;
         for (int wait = 0; wait < 20000 && !writing; ++wait) {
             for (std::string const &name : otherFiles(dir, {"db.csv", "out.txt", ".stdout", ".stderr"})) {

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <pty.h>
-#include <csignal>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -65,18 +65,21 @@ inline std::string stderrPath(std::string const &dir) {
 }
 
 // Starts the tool in the directory dir; its standard output and error go to files there.
-inline pid_t startTool(std::vector<std::string> const &args, std::string const &dir, ChildSetup const &setup = {}) {
+inline pid_t startTool(std::vector<std::string> const &args, std::string const &dir,
+                       ChildSetup const &setup = {}) {
     std::string const outPath = stdoutPath(dir);
     std::string const errPath = stderrPath(dir);
     std::vector<char *> argv = toolArgv(args);
     rlimit const limit{setup.fileSizeLimit, setup.fileSizeLimit};
+    rlimit const noCore{0, 0}; // a signal that dumps core leaves no file in the test's folder
     pid_t const child = fork();
     if (child == 0) {
         int const out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int const err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (chdir(dir.c_str()) != 0 || out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 ||
             dup2(err, STDERR_FILENO) < 0 || (setup.fd3 != -1 && dup2(setup.fd3, 3) < 0) ||
-            signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0 ||
+            setrlimit(RLIMIT_CORE, &noCore) != 0)
             _exit(127);
         execv(argv[0], argv.data());
         _exit(127);
@@ -97,7 +100,8 @@ inline ToolRun finishTool(pid_t child, std::string const &dir) {
     return run;
 }
 
-inline ToolRun runTool(std::vector<std::string> const &args, std::string const &dir, ChildSetup const &setup = {}) {
+inline ToolRun runTool(std::vector<std::string> const &args, std::string const &dir,
+                       ChildSetup const &setup = {}) {
     return finishTool(startTool(args, dir, setup), dir);
 }
 

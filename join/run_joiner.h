@@ -57,13 +57,16 @@ int runJoiner(Options &options, TText const &, TIndex const &index, TSpec) {
     double start = sysTime();
     LoadFailure failure;
     if (!load(db, options.databaseFile, failure)) {
+        std::cout << std::endl; // the label's line ends, with no time
         std::cerr << "Error while loading database" << std::endl;
         printLoadFailure(std::cerr, kavel::toCString(options.databaseFile), failure);
         return 1;
     }
     double end = sysTime();
-    if (!_checkLimits(db, index, kavel::toCString(options.databaseFile)))
+    if (!_checkLimits(db, index, kavel::toCString(options.databaseFile))) {
+        std::cout << std::endl;
         return 1;
+    }
     std::cout << end - start << " sec" << std::endl;
     std::cout << "Database entries:\t\t\t" << entryCount(db) << std::endl;
     std::cout << "Min length:\t\t\t\t" << db.minLength << std::endl;

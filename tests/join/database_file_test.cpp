@@ -34,7 +34,7 @@ TEST(DatabaseFile, LoadFailuresSayWhereAndWhy) {
         writeFile(dir.path("db.csv"), c.contents);
         ToolRun const run = join_test::runTool({"-i", "dna", "-o", "out.txt", "db.csv", "1"}, dir.dir());
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, "Loading database:\t\t\t");
+        EXPECT_EQ(run.out, "Loading database:\t\t\t\n");
         EXPECT_EQ(run.err, c.err);
     }
     ToolRun const missing = join_test::runTool({"-i", "geo", "-o", "out.txt", "none.csv", "1"}, dir.dir());

@@ -131,7 +131,7 @@ TEST(ExactJoin, EntryLengthLimit) {
                 EXPECT_EQ(outcome.status, 1);
                 EXPECT_EQ(outcome.err, "Database strings are too long\n" + dir.path("db.csv") +
                                            ":1: an entry of 256 symbols; the index holds at most 255\n");
-                EXPECT_EQ(outcome.out, "Loading database:\t\t\t");
+                EXPECT_EQ(outcome.out, "Loading database:\t\t\t\n");
             } else {
                 EXPECT_EQ(outcome.status, 0);
                 EXPECT_NE(outcome.out.find("Results:\t\t\t\t4\n"), std::string::npos);

@@ -64,11 +64,11 @@ TEST(RunJoiner, Failures) {
     Case const cases[] = {
         {"missing database",
          {dir.path("none.csv"), "dna", dir.path("out.txt"), 1, 1, true},
-         "Loading database:\t\t\t",
+         "Loading database:\t\t\t\n",
          "Error while loading database\n" + dir.path("none.csv") + ": cannot open: No such file or directory\n"},
         {"directory as database",
          {dir.dir(), "dna", dir.path("out.txt"), 1, 1, true},
-         "Loading database:\t\t\t",
+         "Loading database:\t\t\t\n",
          "Error while loading database\n" + dir.dir() + ": cannot read: Is a directory\n"},
         {"directory as result file",
          {dir.path("db.csv"), "dna", dir.dir(), 1, 1, true},

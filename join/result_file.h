@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,58 @@ inline std::string resultPathRefusal(char const *result, char const *database) {
     return {};
 }
 
+// How the result file is written: in place (a pipe, a FIFO, a device, a dangling link, a name without a
+// file name), or through a temporary beside it.
+inline bool _writtenInPlace(char const *name, bool exists, struct stat const &target) {
+    struct stat link {};
+    std::size_t const length = std::strlen(name);
+    return (exists && !S_ISREG(target.st_mode)) || (!exists && ::lstat(name, &link) == 0) || length == 0 ||
+           name[length - 1] == '/';
+}
+
+// The folder of a path, "." for a bare file name; and the name within it.
+inline std::string _folderOf(std::string const &path) {
+    std::size_t const slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+inline std::string _nameOf(std::string const &path) {
+    return path.substr(path.rfind('/') + 1); // npos + 1 is 0
+}
+
+// The longest file name the folder takes.
+inline std::size_t _nameMax(std::string const &folder) {
+    long const most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return most > 0 ? static_cast<std::size_t>(most) : NAME_MAX;
+}
+
+// Why the result file cannot be written, known before any work is done: the refusals above, a result that
+// is a folder, a name longer than its folder takes, or a folder that is missing or not writable where the
+// result is written under a temporary name first. Empty when nothing is known against it; the open after
+// indexing may still fail.
+inline std::string resultPathProblem(char const *result, char const *database) {
+    std::string const refusal = resultPathRefusal(result, database);
+    if (!refusal.empty())
+        return refusal;
+    struct stat target {};
+    bool const exists = ::stat(result, &target) == 0;
+    if (exists && S_ISDIR(target.st_mode))
+        return std::string(result) + ": " + std::strerror(EISDIR);
+    if (_writtenInPlace(result, exists, target))
+        return {};
+    std::string path = result;
+    if (char *resolved = exists ? ::realpath(result, nullptr) : nullptr) { // where a link points
+        path = resolved;
+        std::free(resolved);
+    }
+    std::string const folder = _folderOf(path);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return folder + ": " + std::strerror(errno) +
+               " (the result is written in its folder under a temporary name first)";
+    if (_nameOf(path).size() > _nameMax(folder))
+        return std::string(result) + ": " + std::strerror(ENAMETOOLONG);
+    return {};
+}
+
 inline bool _openFailed(ResultFile const &file, int error) {
     std::cerr << "Open failed on file " << file.name << ": \"" << std::strerror(error) << '"' << std::endl;
     return false;
@@ -79,10 +132,7 @@ inline bool openResult(kavel::FileStreamChar_ &stream, ResultFile &file, char co
     file.name = name;
     struct stat target {};
     bool const exists = ::stat(name, &target) == 0;
-    struct stat link {};
-    bool const danglingLink = !exists && ::lstat(name, &link) == 0;
-    bool const noFileName = file.name.empty() || file.name.back() == '/';
-    if ((exists && !S_ISREG(target.st_mode)) || danglingLink || noFileName) {
+    if (_writtenInPlace(name, exists, target)) {
         if (!kavel::open(stream, name, kavel::FileOpenMode_::write | kavel::FileOpenMode_::create))
             return false;
         if (stream.file.sequential)
@@ -104,8 +154,12 @@ inline bool openResult(kavel::FileStreamChar_ &stream, ResultFile &file, char co
         ::umask(mask);
         file.mode = 0666 & ~mask;
     }
+    // ".NAME.XXXXXX", NAME cut so that every name the folder takes leaves room for the temporary's 8 bytes.
     std::size_t const folderEnd = file.finalPath.rfind('/') + 1; // 0 without a folder
-    file.tempPath = file.finalPath.substr(0, folderEnd) + "." + file.finalPath.substr(folderEnd) + ".XXXXXX";
+    std::string const folder = file.finalPath.substr(0, folderEnd);
+    std::string const fileName = file.finalPath.substr(folderEnd);
+    std::size_t const room = _nameMax(folder.empty() ? "." : folder) - 8;
+    file.tempPath = folder + "." + fileName.substr(0, room) + ".XXXXXX";
     if (!kavel::openTemp(stream, &file.tempPath[0])) {
         int const error = errno;
         file.tempPath.clear();

@@ -39,6 +39,14 @@ void _printFilterCounters(TFinder const &finder) {
     std::cout << "Verifications:\t\t\t\t" << finder.verifier.verifications << std::endl;
 }
 
+// True when nothing stands against the result file; otherwise reports why.
+inline bool _resultUsable(std::string const &problem) {
+    if (problem.empty())
+        return true;
+    std::cerr << "Error while opening results file" << std::endl << problem << std::endl;
+    return false;
+}
+
 template <typename TText, typename TIndex, typename TSpec>
 int runJoiner(Options &options, TText const &, TIndex const &index, TSpec) {
     using TDb = Db<TText, void>;
@@ -52,6 +60,12 @@ int runJoiner(Options &options, TText const &, TIndex const &index, TSpec) {
     TDb db;
     TWriter writer(db);
     DbFinder<TText, TIndex, void, TWriter, TSpec> finder(db, writer);
+
+    // What is known against the result path ends the run before it has spent any time; the open after
+    // indexing checks again.
+    char const *const resultPath = kavel::toCString(options.outputFile);
+    if (!_resultUsable(resultPathProblem(resultPath, kavel::toCString(options.databaseFile))))
+        return 1;
 
     std::cout << "Loading database:\t\t\t" << std::flush;
     double start = sysTime();
@@ -78,12 +92,10 @@ int runJoiner(Options &options, TText const &, TIndex const &index, TSpec) {
     end = sysTime();
     std::cout << "Indexing time:\t\t\t\t" << std::flush << end - start << " sec" << std::endl;
 
-    std::string const refusal =
-        resultPathRefusal(kavel::toCString(options.outputFile), kavel::toCString(options.databaseFile));
-    if (!refusal.empty() || !open(writer, options.outputFile)) {
+    if (!_resultUsable(resultPathRefusal(resultPath, kavel::toCString(options.databaseFile))))
+        return 1;
+    if (!open(writer, options.outputFile)) {
         std::cerr << "Error while opening results file" << std::endl;
-        if (!refusal.empty())
-            std::cerr << refusal << std::endl;
         return 1;
     }
 

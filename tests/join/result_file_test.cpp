@@ -179,24 +179,44 @@ TEST_F(ResultFile, FinishedResultReplacesTheEarlierOne) {
 TEST_F(ResultFile, RefusedPaths) {
     std::string const database = readFile(dir.path("db.csv"));
     std::filesystem::create_symlink("db.csv", dir.path("db-link.csv"));
+    std::filesystem::create_directory(dir.path("folder"));
+    std::string const tooLong(256, 'r');
+    std::string const temporaryFirst = " (the result is written in its folder under a temporary name first)";
     struct Case {
         std::string result;
         std::string reason;
     };
-    Case const cases[] = {
+    std::vector<Case> cases = {
         {"db.csv", "db.csv: the result file is the database file"},
         {"db-link.csv", "db-link.csv: the result file is the database file"},
         {".stdout", ".stdout: the result file is standard output, which receives the statistics"},
+        {"folder", "folder: Is a directory"},
+        {"missing/out.txt", "missing: No such file or directory" + temporaryFirst},
+        {tooLong, tooLong + ": File name too long"},
     };
+    if (geteuid() != 0) { // permissions do not hold root back
+        std::filesystem::create_directory(dir.path("locked"));
+        chmod(dir.path("locked").c_str(), 0500);
+        writeFile(dir.path("locked/out.txt"), "");
+        cases.push_back({"locked/out.txt", "locked: Permission denied" + temporaryFirst});
+    }
     for (Case const &c : cases) {
         SCOPED_TRACE(c.result);
         ToolRun const run = join_test::runTool(joinArgs(c.result), dir.dir());
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "Error while opening results file\n" + c.reason + "\n");
-        EXPECT_NE(run.out.find("Indexing time:"), std::string::npos);
-        EXPECT_EQ(run.out.find("Results:"), std::string::npos);
+        EXPECT_EQ(run.out, ""); // refused before the database is loaded
         EXPECT_EQ(readFile(dir.path("db.csv")), database);
     }
+}
+
+// Every name the folder takes is a result name: the temporary beside it is cut to fit.
+TEST_F(ResultFile, LongestNameTheFolderTakes) {
+    std::string const name(255, 'r');
+    ToolRun const run = join_test::runTool(joinArgs(name, "0"), dir.dir());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sortedLines(readFile(dir.path(name))).size(), 600u * 600u);
+    EXPECT_EQ(otherFiles(dir, {"db.csv", name}), Strings{});
 }
 
 } // namespace

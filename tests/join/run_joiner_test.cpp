@@ -38,10 +38,9 @@ TEST(RunJoiner, EmptyDatabaseIsNoFailure) {
     writeFile(dir.path("db.csv"), "");
     auto const outcome = support::runJoin({dir.path("db.csv"), "geo", dir.path("out.txt"), 2, 1, true});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_NE(
-        outcome.out.find("Database entries:\t\t\t0\nMin length:\t\t\t\t0\nAvg length:\t\t\t\t0\n"
-                         "Max length:\t\t\t\t0\n"),
-        std::string::npos)
+    EXPECT_NE(outcome.out.find("Database entries:\t\t\t0\nMin length:\t\t\t\t0\nAvg length:\t\t\t\t0\n"
+                               "Max length:\t\t\t\t0\n"),
+              std::string::npos)
         << outcome.out;
     EXPECT_NE(outcome.out.find("Results:\t\t\t\t0\n"), std::string::npos);
     EXPECT_EQ(readFile(dir.path("out.txt")), "");
@@ -65,20 +64,22 @@ TEST(RunJoiner, Failures) {
         {"missing database",
          {dir.path("none.csv"), "dna", dir.path("out.txt"), 1, 1, true},
          "Loading database:\t\t\t\n",
-         "Error while loading database\n" + dir.path("none.csv") + ": cannot open: No such file or directory\n"},
+         "Error while loading database\n" + dir.path("none.csv") +
+             ": cannot open: No such file or directory\n"},
         {"directory as database",
          {dir.dir(), "dna", dir.path("out.txt"), 1, 1, true},
          "Loading database:\t\t\t\n",
          "Error while loading database\n" + dir.dir() + ": cannot read: Is a directory\n"},
         {"directory as result file",
          {dir.path("db.csv"), "dna", dir.dir(), 1, 1, true},
-         header,
-         "Open failed on file " + dir.dir() + ": \"[^\"\n]+\"\nError while opening results file\n"},
+         "",
+         "Error while opening results file\n" + dir.dir() + ": Is a directory\n"},
         {"result file in a missing directory",
          {dir.path("db.csv"), "geo", dir.path("no/out.txt"), 1, 1, true},
-         header,
-         "Open failed on file " + dir.path("no/out.txt") +
-             ": \"[^\"\n]+\"\nError while opening results file\n"},
+         "",
+         "Error while opening results file\n" + dir.path("no") +
+             ": No such file or directory \\(the result is written in its folder under a temporary name "
+             "first\\)\n"},
         {"result file on a full device",
          {dir.path("db.csv"), "dna", "/dev/full", 1, 1, true},
          header + "Preparation time:\t\t\t" + TIME + "Join time:\t\t\t\t" + TIME +

@@ -3,18 +3,34 @@
 #include "command_line.h"
 #include "main_with_options.h"
 #include "options.h"
+#include "run_step.h"
 
 #include <kavel/arg_parse/argument_parser.h>
 #include <kavel/basic/basic_exception.h>
 
 #include <exception>
 #include <iostream>
+#include <new>
 
 namespace {
 
-// Before main runs, so that an exception escaping anywhere in the run gets a report and a stack trace.
+// An exception that escapes, from any thread: a failed allocation ends the run as out of memory, any other
+// gets a report and a stack trace.
+[[noreturn]] void endOnException() {
+    if (std::exception_ptr const escaped = std::current_exception()) {
+        try {
+            std::rethrow_exception(escaped);
+        } catch (std::bad_alloc const &) {
+            failOutOfMemory();
+        } catch (...) {
+        }
+    }
+    kavel::globalExceptionHandler();
+}
+
+// Before main runs, so that the handler covers the whole run.
 struct TerminateHandlerInstaller {
-    TerminateHandlerInstaller() { std::set_terminate(kavel::globalExceptionHandler); }
+    TerminateHandlerInstaller() { std::set_terminate(endOnException); }
 } const terminateHandlerInstaller;
 
 } // namespace

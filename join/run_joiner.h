@@ -14,6 +14,8 @@
 #include "db_load.h"
 #include "index_limits.h"
 #include "options.h"
+#include "run_step.h"
+#include "thread_memory.h"
 #include "thread_team.h"
 #include "writer.h"
 
@@ -55,6 +57,7 @@ int runJoiner(Options &options, TText const &, TIndex const &index, TSpec) {
     // A file size limit then fails the write that crosses it (EFBIG), which the run reports as such,
     // instead of killing the run midway.
     std::signal(SIGXFSZ, SIG_IGN);
+    boundThreadReservations();
     omp_set_num_threads(static_cast<int>(options.threads));
     startThreadTeam();
     TDb db;
@@ -67,6 +70,7 @@ int runJoiner(Options &options, TText const &, TIndex const &index, TSpec) {
     if (!_resultUsable(resultPathProblem(resultPath, kavel::toCString(options.databaseFile))))
         return 1;
 
+    runStep = RUN_LOADING_;
     std::cout << "Loading database:\t\t\t" << std::flush;
     double start = sysTime();
     LoadFailure failure;
@@ -88,6 +92,7 @@ int runJoiner(Options &options, TText const &, TIndex const &index, TSpec) {
     std::cout << "Max length:\t\t\t\t" << db.maxLength << std::endl;
 
     start = sysTime();
+    runStep = "indexing";
     _indexDatabase(finder, db, options);
     end = sysTime();
     std::cout << "Indexing time:\t\t\t\t" << std::flush << end - start << " sec" << std::endl;
@@ -101,16 +106,19 @@ int runJoiner(Options &options, TText const &, TIndex const &index, TSpec) {
 
     start = sysTime();
     db.errors = options.errors;
+    runStep = "preparing";
     _prepareJoin(finder, db);
     end = sysTime();
     std::cout << "Preparation time:\t\t\t" << std::flush << end - start << " sec" << std::endl;
 
     start = sysTime();
+    runStep = "joining";
     execute(finder);
     end = sysTime();
     std::cout << "Join time:\t\t\t\t" << std::flush << end - start << " sec" << std::endl;
 
     _printFilterCounters(finder);
+    runStep = "writing results";
     if (!close(writer)) {
         reportResultsLost(writer.target);
         return 1;

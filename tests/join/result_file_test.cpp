@@ -31,15 +31,7 @@ std::string identicalEntries(unsigned count) {
     return text;
 }
 
-std::vector<std::string> sortedLines(std::string const &text) {
-    std::vector<std::string> lines;
-    for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
-        end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-    }
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
+using join_test::sortedLines;
 
 // The names in dir besides the ones given.
 Strings otherFiles(TempDir const &dir, Strings const &known) {

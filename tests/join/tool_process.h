@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -24,7 +25,19 @@ struct ToolRun {
     int status; // exit status, or -1 when the child did not exit normally
     std::string out;
     std::string err;
+    long peakKb = 0; // the child's largest resident set
 };
+
+// The lines of a result, in sorted order: a parallel run writes them in any order.
+inline std::vector<std::string> sortedLines(std::string const &text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+        end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
 
 inline std::string readWhole(std::string const &path) {
     std::ifstream in(path, std::ios::binary);
@@ -43,18 +56,23 @@ inline std::vector<char *> toolArgv(std::vector<std::string> const &args) {
     return argv;
 }
 
-inline int exitStatus(pid_t child) {
+inline int exitStatus(pid_t child, long *peakKb = nullptr) {
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    if (peakKb != nullptr)
+        *peakKb = usage.ru_maxrss;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// What the child arranges before it becomes the tool: a descriptor that becomes its descriptor 3, and a
-// limit on the size of the files it writes (writes beyond it fail with EFBIG, as on a full disk).
+// What the child arranges before it becomes the tool: a descriptor that becomes its descriptor 3, a limit
+// on the size of the files it writes (writes beyond it fail with EFBIG, as on a full disk), and one on its
+// address space (allocations beyond it fail, as under a batch scheduler's limit).
 struct ChildSetup {
     int fd3 = -1;
     rlim_t fileSizeLimit = RLIM_INFINITY;
+    rlim_t addressSpaceLimit = RLIM_INFINITY;
 };
 
 inline std::string stdoutPath(std::string const &dir) {
@@ -72,6 +90,7 @@ inline pid_t startTool(std::vector<std::string> const &args, std::string const &
     std::vector<char *> argv = toolArgv(args);
     rlimit const limit{setup.fileSizeLimit, setup.fileSizeLimit};
     rlimit const noCore{0, 0}; // a signal that dumps core leaves no file in the test's folder
+    rlimit const addressSpace{setup.addressSpaceLimit, setup.addressSpaceLimit};
     pid_t const child = fork();
     if (child == 0) {
         int const out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -79,7 +98,7 @@ inline pid_t startTool(std::vector<std::string> const &args, std::string const &
         if (chdir(dir.c_str()) != 0 || out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 ||
             dup2(err, STDERR_FILENO) < 0 || (setup.fd3 != -1 && dup2(setup.fd3, 3) < 0) ||
             signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0 ||
-            setrlimit(RLIMIT_CORE, &noCore) != 0)
+            setrlimit(RLIMIT_CORE, &noCore) != 0 || setrlimit(RLIMIT_AS, &addressSpace) != 0)
             _exit(127);
         execv(argv[0], argv.data());
         _exit(127);
@@ -93,8 +112,9 @@ inline pid_t startTool(std::vector<std::string> const &args, std::string const &
 inline ToolRun finishTool(pid_t child, std::string const &dir) {
     if (child < 0)
         return {-1, "", ""};
-    int const status = exitStatus(child);
-    ToolRun run{status, readWhole(stdoutPath(dir)), readWhole(stderrPath(dir))};
+    long peakKb = 0;
+    int const status = exitStatus(child, &peakKb);
+    ToolRun run{status, readWhole(stdoutPath(dir)), readWhole(stderrPath(dir)), peakKb};
     unlink(stdoutPath(dir).c_str());
     unlink(stderrPath(dir).c_str());
     return run;

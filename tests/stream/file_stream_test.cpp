@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <omp.h>
 #include <random>
 #include <set>
@@ -339,18 +340,19 @@ TEST(FileStream, RecordsFromEightThreads) {
     std::string const path = dir.path("out");
     Stream stream;
     ASSERT_TRUE(kavel::open(stream, path.c_str(), 7));
+    // A mutex, whose waiters sleep: with more threads than processors, waiters spinning in a runtime's
+    // critical section had kept the holder from running (minutes on two processors).
+    std::mutex writing;
 #pragma omp parallel num_threads(THREADS)
     {
         int const thread = omp_get_thread_num();
         for (int i = 0; i < RECORDS; ++i) {
             std::string const name = "thread" + std::to_string(thread) + "-record-" + std::to_string(i);
-#pragma omp critical(kavelTestWriteRecord)
-            {
-                kavel::write(stream, name.data(), name.size());
-                kavel::writeValue(stream, ':');
-                kavel::write(stream, name.data(), name.size());
-                kavel::writeValue(stream, '\n');
-            }
+            std::lock_guard<std::mutex> const lock(writing);
+            kavel::write(stream, name.data(), name.size());
+            kavel::writeValue(stream, ':');
+            kavel::write(stream, name.data(), name.size());
+            kavel::writeValue(stream, '\n');
         }
     }
     ASSERT_EQ(kavel::close(stream), 1);

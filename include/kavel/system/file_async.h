@@ -48,23 +48,10 @@ constexpr int LIO_DIRECTION_MASK_ = 127;
 // fails with the system's own reason. True when every byte moved; false with errno set otherwise, EIO for
 // a read that met the end of the file.
 inline bool _finishShortTransfer(aiocb64 const &request, uint64_t done) {
-    auto *buffer = static_cast<char *>(const_cast<void *>(request.aio_buf));
-    while (done < request.aio_nbytes) {
-        int64_t const at = request.aio_offset + static_cast<int64_t>(done);
-        ssize_t const moved =
-            (request.aio_lio_opcode & LIO_DIRECTION_MASK_) == LIO_WRITE
-                ? ::pwrite64(request.aio_fildes, buffer + done, request.aio_nbytes - done, at)
-                : ::pread64(request.aio_fildes, buffer + done, request.aio_nbytes - done, at);
-        if (moved < 0 && errno == EINTR)
-            continue;
-        if (moved <= 0) {
-            if (moved == 0)
-                errno = EIO; // no progress and no reason
-            return false;
-        }
-        done += static_cast<uint64_t>(moved);
-    }
-    return true;
+    bool const write = (request.aio_lio_opcode & LIO_DIRECTION_MASK_) == LIO_WRITE;
+    return _transferAll(request.aio_fildes, write, false,
+                        static_cast<char *>(const_cast<void *>(request.aio_buf)) + done,
+                        request.aio_nbytes - done, request.aio_offset + static_cast<int64_t>(done));
 }
 
 // True when a finished transfer moved all bytes, those it left moved now; false with errno set otherwise.

@@ -62,6 +62,30 @@ inline char const *tempDirectory() {
     return dir == nullptr || *dir == '\0' ? "/tmp" : dir;
 }
 
+// Reads or writes all bytes at byte offset offset (a write to a sequential file in order, ignoring offset),
+// resuming after short counts and interruptions. False with errno set when the system refused the rest, or
+// EIO when it moved nothing and gave no reason (a read at the end of the file): a short transfer is never
+// reported as success.
+inline bool _transferAll(int descriptor, bool write, bool sequential, char *buffer, uint64_t bytes,
+                         int64_t offset) {
+    while (bytes != 0) {
+        ssize_t const moved = !write       ? ::pread64(descriptor, buffer, bytes, offset)
+                              : sequential ? ::write(descriptor, buffer, bytes)
+                                           : ::pwrite64(descriptor, buffer, bytes, offset);
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved <= 0) {
+            if (moved == 0)
+                errno = EIO;
+            return false;
+        }
+        buffer += moved;
+        offset += moved;
+        bytes -= static_cast<uint64_t>(moved);
+    }
+    return true;
+}
+
 template <>
 class File<Sync<>> {
 public:
@@ -102,42 +126,14 @@ public:
     // Reads all bytes from byte offset offset, resuming after short counts and interruptions. False with
     // errno set when the system refused the rest, or EIO when the file ended first.
     bool readAll(void *buffer, uint64_t bytes, int64_t offset) const {
-        auto *to = static_cast<char *>(buffer);
-        while (bytes != 0) {
-            ssize_t const got = ::pread64(descriptor, to, bytes, offset);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                if (got == 0)
-                    errno = EIO;
-                return false;
-            }
-            to += got;
-            offset += got;
-            bytes -= static_cast<uint64_t>(got);
-        }
-        return true;
+        return _transferAll(descriptor, false, false, static_cast<char *>(buffer), bytes, offset);
     }
 
     // Writes all bytes at byte offset offset (in order, ignoring offset, on a sequential file), resuming
     // after short counts and interruptions. False with errno set when the system refused the rest.
     bool writeAll(void const *buffer, uint64_t bytes, int64_t offset) const {
-        auto const *from = static_cast<char const *>(buffer);
-        while (bytes != 0) {
-            ssize_t const written =
-                sequential ? ::write(descriptor, from, bytes) : ::pwrite64(descriptor, from, bytes, offset);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0) {
-                if (written == 0)
-                    errno = EIO; // no progress and no reason: never report a short write as success
-                return false;
-            }
-            from += written;
-            offset += written;
-            bytes -= static_cast<uint64_t>(written);
-        }
-        return true;
+        return _transferAll(descriptor, true, sequential, static_cast<char *>(const_cast<void *>(buffer)),
+                            bytes, offset);
     }
 
     // Leaves this file open on a new file without a name in tempDirectory(). The descriptor is the one

@@ -4,8 +4,8 @@
 // positions with fewer than q symbols left (held so that seeds are found anywhere) and the suffix-array
 // bytes they take, and the peak resident memory of the build, the database's text included.
 
-#include "db.h"
-#include "db_index.h"
+#include "database/db.h"
+#include "index/db_index.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,7 +77,7 @@ void BM_BuildDbIndex(benchmark::State &state) {
     }
     std::uint64_t shortPositions = 0;
     std::uint64_t const q = DbGramLength_<DbSymbol_<TText>>::VALUE;
-    if (std::is_same<TBuild, kavel::Tag<kavel::Default_>>::value)
+    if (std::is_same<TBuild, kavel::Tag<Default_>>::value)
         for (std::size_t i = 0; i < ENTRIES; ++i)
             shortPositions += std::min<std::uint64_t>(db.text.limits[i + 1] - db.text.limits[i], q - 1);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * positions));
@@ -91,7 +91,7 @@ void BM_BuildDbIndex(benchmark::State &state) {
 
 using Small = kavel::Tag<kavel::SmallDb_>;
 using Huge = kavel::Tag<kavel::HugeDb_>;
-using Every = kavel::Tag<kavel::Default_>;
+using Every = kavel::Tag<Default_>;
 
 #define DB_INDEX_BENCH(...)                                                                                  \
     BENCHMARK_TEMPLATE(BM_BuildDbIndex, __VA_ARGS__)                                                         \

@@ -3,8 +3,8 @@
 // stores them; half of the pairs are near-copies within about 2K edits (they run to the end), half
 // are unrelated (they mostly stop early), as in a join.
 
-#include "db.h"
-#include "verifier.h"
+#include "database/db.h"
+#include "verify/verifier.h"
 
 #include "support/random_database.h"
 
@@ -48,7 +48,7 @@ void verifyPairs(benchmark::State &state, support::Alphabet alphabet, std::size_
     std::uint64_t accepted = 0;
     for (auto _ : state)
         for (std::uint32_t p = 0; p < pairs; ++p)
-            accepted += kavel::_computeEditDistanceBanded(db.text[2 * p], db.text[2 * p + 1], k) <= k;
+            accepted += _computeEditDistanceBanded(db.text[2 * p], db.text[2 * p + 1], k) <= k;
     benchmark::DoNotOptimize(accepted);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * pairs));
 }

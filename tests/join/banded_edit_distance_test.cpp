@@ -1,4 +1,4 @@
-#include "banded_edit_distance.h"
+#include "verify/banded_edit_distance.h"
 
 #include "support/edit_distance.h"
 #include "support/random_database.h"
@@ -11,10 +11,6 @@
 #include <utility>
 
 namespace {
-
-using kavel::_bandedEditDistance;
-using kavel::ByteMaskTable_;
-using kavel::Dna5MaskTable_;
 
 template <typename TMaskTable>
 unsigned banded(std::string const &text, std::string const &pattern, unsigned k) {

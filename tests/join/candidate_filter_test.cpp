@@ -1,4 +1,4 @@
-#include "candidate_filter.h"
+#include "search/candidate_filter.h"
 
 #include "support/edit_distance.h"
 #include "support/random_database.h"

@@ -1,6 +1,6 @@
 #include "arg_parse/printing.h"
-#include "command_line.h"
 #include "join/tool_process.h"
+#include "run/command_line.h"
 #include "system/temp_dir.h"
 
 #include <gtest/gtest.h>

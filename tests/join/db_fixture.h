@@ -3,7 +3,7 @@
 
 // A database built in memory from raw sequences, with the statistics the loader would compute.
 
-#include "db.h"
+#include "database/db.h"
 
 #include <kavel/sequence/string_set.h>
 

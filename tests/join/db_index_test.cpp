@@ -1,5 +1,5 @@
 #include "db_fixture.h"
-#include "db_index.h"
+#include "index/db_index.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +174,7 @@ TYPED_TEST(DbIndexTest, RandomDatabases) {
         std::size_t const maxLength = round % 2 ? 3 * TypeParam::Q : TypeParam::Q - 1;
         auto db =
             makeDb<typename TypeParam::TText>(randomSequences<TypeParam>(rng, 1 + rng() % 200, maxLength));
-        expectBuilt<TypeParam>(db, kavel::Tag<kavel::Default_>(), everyPosition(db));
+        expectBuilt<TypeParam>(db, kavel::Tag<Default_>(), everyPosition(db));
         expectBuilt<TypeParam>(db, kavel::Exact(), everyStart(db));
     }
 }
@@ -224,7 +224,7 @@ TYPED_TEST(DbIndexTest, FullSuffixArrayWhenNoEntryHasQSymbols) {
 
 TYPED_TEST(DbIndexTest, EmptyDatabase) {
     auto db = makeDb<typename TypeParam::TText>({});
-    expectBuilt<TypeParam>(db, kavel::Tag<kavel::Default_>(), {});
+    expectBuilt<TypeParam>(db, kavel::Tag<Default_>(), {});
     expectBuilt<TypeParam>(db, kavel::Exact(), {});
 }
 
@@ -236,7 +236,7 @@ TEST(DbIndex, LongEntriesKeepTheOffsetsTheIndexCanName) {
     std::vector<std::string> sequences = randomSequences<TConfig>(rng, 6, 600);
     sequences.push_back(sequences[0]);
     auto db = makeDb<GeoText>(sequences);
-    expectBuilt<TConfig>(db, kavel::Tag<kavel::Default_>(), everyPosition(db));
+    expectBuilt<TConfig>(db, kavel::Tag<Default_>(), everyPosition(db));
     expectBuilt<TConfig>(db, kavel::Exact(), everyStart(db));
     // The index joins' build rolls its symbol keys along the whole entry, past the offsets it names.
     std::uint64_t const reach = 40;
@@ -286,7 +286,7 @@ TEST(DbIndex, ThreadCountDoesNotChangeTheIndex) {
     for (int t = 0; t < 2; ++t) {
         omp_set_num_threads(threads[t]);
         DbIndex<TIndex, void> dbIndex;
-        build(dbIndex, db, kavel::Tag<kavel::Default_>());
+        build(dbIndex, db, kavel::Tag<Default_>());
         built[t] = positionsOf(dbIndex);
     }
     omp_set_num_threads(before);

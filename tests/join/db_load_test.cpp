@@ -1,4 +1,4 @@
-#include "db_load.h"
+#include "database/db_load.h"
 
 #include "support/brute_force_join.h"
 #include "support/random_database.h"
@@ -169,7 +169,8 @@ TEST(Load, FailuresSayWhereAndWhy) {
     std::ostringstream line;
     printLoadFailure(line, "db.csv", {3, "a line without a comma"});
     printLoadFailure(line, "none.csv", {0, "cannot open: No such file or directory"});
-    EXPECT_EQ(line.str(), "db.csv:3: a line without a comma\nnone.csv: cannot open: No such file or directory\n");
+    EXPECT_EQ(line.str(),
+              "db.csv:3: a line without a comma\nnone.csv: cannot open: No such file or directory\n");
 }
 
 // Many records across many read blocks, with every kind of line end.

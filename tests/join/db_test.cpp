@@ -1,4 +1,4 @@
-#include "db.h"
+#include "database/db.h"
 
 #include <kavel/sequence/holder.h>
 

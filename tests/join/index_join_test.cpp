@@ -1,5 +1,5 @@
-#include "db_index.h"
-#include "seed_plan.h"
+#include "index/db_index.h"
+#include "search/seed_plan.h"
 #include "support/brute_force_join.h"
 #include "support/join_run.h"
 #include "support/random_database.h"

@@ -1,4 +1,4 @@
-#include "index_limits.h"
+#include "index/index_limits.h"
 
 #include <gtest/gtest.h>
 

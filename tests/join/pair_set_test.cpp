@@ -1,5 +1,5 @@
-#include "pair_batches.h"
-#include "pair_set.h"
+#include "output/pair_batches.h"
+#include "output/pair_set.h"
 
 #include <gtest/gtest.h>
 

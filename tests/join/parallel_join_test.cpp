@@ -1,9 +1,9 @@
-#include "parallel_join.h"
+#include "search/parallel_join.h"
 
-#include "db_load.h"
-#include "options.h"
-#include "run_joiner_variants.h"
-#include "writer.h"
+#include "database/db_load.h"
+#include "output/writer.h"
+#include "run/options.h"
+#include "run/run_joiner_variants.h"
 
 #include "support/random_database.h"
 #include "system/temp_dir.h"
@@ -94,11 +94,8 @@ std::pair<std::size_t, std::size_t> expectSameSplit(std::string const &path, uns
     EXPECT_TRUE(load(db, name));
     TWriter writer(db); // never opened: the split search writes nothing
     DbFinder<TText, SaIndex<TText, SmallDb>, void, TWriter, Parallel> finder(db, writer);
-    Options options;
-    options.errors = k;
-    options.minSeedLength = minSeedLength;
-    _indexDatabase(finder, db, options);
     db.errors = k;
+    _indexDatabase(finder, db, minSeedLength);
     _prepareJoin(finder, db);
 
     _searchLevels<kavel::Top_>(finder, std::min(finder.queryIndex.seedLength, finder.splitDepth));

@@ -1,6 +1,6 @@
 #include "db_fixture.h"
-#include "seed_index.h"
-#include "seed_plan.h"
+#include "search/seed_index.h"
+#include "search/seed_plan.h"
 #include "support/brute_force_join.h"
 #include "support/edit_distance.h"
 #include "support/random_database.h"

@@ -1,4 +1,4 @@
-#include "symbol_bound.h"
+#include "verify/symbol_bound.h"
 
 #include <gtest/gtest.h>
 

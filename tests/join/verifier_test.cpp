@@ -1,4 +1,4 @@
-#include "verifier.h"
+#include "verify/verifier.h"
 
 #include "system/temp_dir.h"
 

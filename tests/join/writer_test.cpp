@@ -1,5 +1,5 @@
-#include "pending_pairs.h"
-#include "writer.h"
+#include "output/pending_pairs.h"
+#include "output/writer.h"
 
 #include "system/temp_dir.h"
 

@@ -4,8 +4,8 @@
 // Runs the join in the test's process, as the command line would after parsing, and collects what
 // it prints and writes.
 
-#include "main_with_options.h"
-#include "options.h"
+#include "run/main_with_options.h"
+#include "run/options.h"
 #include "system/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -28,12 +28,6 @@ struct True {};
 // An argument that stands for "nothing here": the q-gram index's absent count table, a serial strategy.
 struct Nothing {};
 
-// The default variant of an operation that has others (the database index of the index joins).
-struct Default_ {};
-
-// The strategy of the parallel index join.
-struct Parallel_ {};
-
 } // namespace kavel
 
 #endif

@@ -1,6 +1,0 @@
-// The full suffix-array construction of the HugeDb index of DnaText.
-
-#include "full_suffix_arrays.h"
-
-template void kavel::_createSuffixArrayPipelining(DbSuffixArray<kavel::Tag<kavel::HugeDb_>> &,
-                                                  DnaText const &, kavel::Skew7 const &);

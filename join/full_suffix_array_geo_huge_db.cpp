@@ -1,6 +1,0 @@
-// The full suffix-array construction of the HugeDb index of GeoText.
-
-#include "full_suffix_arrays.h"
-
-template void kavel::_createSuffixArrayPipelining(DbSuffixArray<kavel::Tag<kavel::HugeDb_>> &,
-                                                  GeoText const &, kavel::Skew7 const &);

@@ -1,0 +1,6 @@
+// The full suffix-array construction of the SmallDb index of DnaText.
+
+#include "index/full_suffix_arrays.h"
+
+template void kavel::_createSuffixArrayPipelining(DbSuffixArray<kavel::Tag<kavel::SmallDb_>> &,
+                                                  DnaText const &, kavel::Skew7 const &);

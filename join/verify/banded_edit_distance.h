@@ -1,0 +1,155 @@
+#ifndef JOIN_VERIFY_BANDED_EDIT_DISTANCE_H
+#define JOIN_VERIFY_BANDED_EDIT_DISTANCE_H
+
+// Banded bit-parallel edit distance (Myers' bit vectors in Hyyroe's banded form) over whole entries:
+// a window of 64 pattern rows slides down one row per text column until the pattern is used up,
+// then stays in place for the remaining columns; a pattern of at most 64 symbols fits one word whole and
+// needs no band. Symbols are ordinals: 0-4 for Dna5, the unsigned byte for byte strings.
+
+#include <cstdint>
+
+constexpr std::uint64_t BAND_TOP_ = std::uint64_t(1) << 63;
+
+// Match masks of an alphabet of SIZE symbols (5 for Dna5, 256 for bytes). Bit 63 of a mask holds
+// the pattern row added last, bit 62 the one before it, and so on. Shifting every mask for every
+// row added would dominate the kernel, so each mask remembers the step at which it was last brought
+// up to date and is shifted only when used: at step w its value is mask >> (w - step), and nothing
+// once w - step exceeds 63.
+// Clearing 256 masks per pair would cost as much as verifying a short pair, so the table lives on
+// per thread and each call numbers its steps from the thread's clock onwards, leaving a gap of 64:
+// whatever an earlier call left behind is then more than 63 steps old and reads as empty.
+template <unsigned SIZE>
+struct MaskTable_ {
+    struct Table {
+        std::uint64_t mask[SIZE];
+        std::uint64_t step[SIZE];
+        std::uint64_t clock;
+    };
+
+    static constexpr unsigned SYMBOLS = SIZE;
+
+    Table &table;
+    std::uint64_t const base;
+
+    explicit MaskTable_(std::uint64_t patternLength) : table(threadTable()), base(table.clock) {
+        // Steps base .. base + patternLength are this call's: rows added, then the horizontal phase.
+        table.clock = base + patternLength + 65;
+    }
+
+    static Table &threadTable() {
+        static thread_local Table perThread{};
+        return perThread;
+    }
+
+    // Branch-free, since whether a mask is stale is not predictable.
+    std::uint64_t current(unsigned char symbol, std::uint64_t now) const {
+        std::uint64_t const delta = now - table.step[symbol];
+        std::uint64_t const live = std::uint64_t(0) - std::uint64_t(delta < 64);
+        return (table.mask[symbol] >> (delta & 63)) & live;
+    }
+    // Adds pattern row `at`: every mask moves down one row, and the symbol's gets bit 63.
+    void add(unsigned char symbol, std::uint64_t at) {
+        std::uint64_t const now = base + at;
+        table.mask[symbol] = current(symbol, now) | BAND_TOP_;
+        table.step[symbol] = now;
+    }
+    std::uint64_t match(unsigned char symbol, std::uint64_t at) const { return current(symbol, base + at); }
+};
+
+using Dna5MaskTable_ = MaskTable_<5>;
+using ByteMaskTable_ = MaskTable_<256>;
+
+// Edit distance of text t (length n) and a pattern p of at most 64 symbols (length m >= 1) when it is
+// at most k, otherwise k + 1: Myers' bit vectors over the whole pattern, one word, with the match masks
+// set for the pattern's symbols and cleared again after. Short entries are most of a byte database, and
+// this costs half as much per column as the band's masks.
+template <unsigned SIZE>
+inline unsigned _shortEditDistance(unsigned char const *t, std::uint64_t n, unsigned char const *p,
+                                   std::uint64_t m, unsigned k) {
+    static thread_local std::uint64_t peq[SIZE] = {};
+    for (std::uint64_t i = 0; i < m; ++i)
+        peq[p[i]] |= std::uint64_t(1) << i;
+    std::uint64_t const last = std::uint64_t(1) << (m - 1);
+    std::uint64_t vp = ~std::uint64_t(0);
+    std::uint64_t vn = 0;
+    std::uint64_t score = m;
+    std::uint64_t x = 0;
+    for (; x < n; ++x) {
+        std::uint64_t const eq = peq[t[x]];
+        std::uint64_t const xv = eq | vn;
+        std::uint64_t const d0 = (((eq & vp) + vp) ^ vp) | eq;
+        std::uint64_t hp = vn | ~(d0 | vp);
+        std::uint64_t hn = vp & d0;
+        score += (hp & last) != 0;
+        score -= (hn & last) != 0;
+        // The remaining columns lower the last row by one each at most.
+        if (score > k + (n - 1 - x))
+            break;
+        hp = (hp << 1) | 1; // row 0 grows by one a column
+        hn <<= 1;
+        vp = hn | ~(xv | hp);
+        vn = hp & xv;
+    }
+    for (std::uint64_t i = 0; i < m; ++i)
+        peq[p[i]] = 0;
+    return x < n || score > k ? k + 1 : static_cast<unsigned>(score);
+}
+
+// Edit distance of text t (length n) and pattern p (length m) when it is at most k, otherwise a
+// value greater than k (k + 1 when the diagonal phase gives up). Needs k >= 1 and |n - m| <= k.
+// Scores are 64-bit, so no entry length a database can hold overflows them.
+template <typename TMaskTable>
+inline unsigned _bandedEditDistance(unsigned char const *t, std::uint64_t n, unsigned char const *p,
+                                    std::uint64_t m, unsigned k) {
+    if (m >= 1 && m <= 64)
+        return _shortEditDistance<TMaskTable::SYMBOLS>(t, n, p, m, k);
+    TMaskTable masks(m);
+    std::uint64_t const h = (k + m - n) / 2; // rows of the band above the main diagonal
+    std::uint64_t const c = h < m ? h : m;   // pattern rows preloaded before the first column
+    // Largest score of the tracked diagonal cell from which the end can still come within k.
+    std::uint64_t const threshold = k + n + h - m;
+
+    for (std::uint64_t x = 0; x < c; ++x)
+        masks.add(p[x], x);
+    std::uint64_t score = c;
+    // VP / VN: positive / negative vertical deltas, bit i for window row i. The preloaded rows of
+    // column 0 count 0, 1, ..., c; the rows above them lie outside the band.
+    std::uint64_t vp = c > 62 ? ~std::uint64_t(0) : ~std::uint64_t(0) << (63 - c);
+    std::uint64_t vn = 0;
+
+    // Diagonal phase: one pattern row enters per column; the tracked cell is the one on bit 63.
+    std::uint64_t const diagonalColumns = m - c;
+    for (std::uint64_t x = 0; x < diagonalColumns; ++x) {
+        masks.add(p[c + x], c + x);
+        std::uint64_t const eq = masks.match(t[x], c + x);
+        std::uint64_t const xv = eq | vn;
+        std::uint64_t const d0 = (((xv & vp) + vp) ^ vp) | xv; // diagonal zero-deltas
+        score += ~d0 >> 63;
+        if (score > threshold)
+            return k + 1;
+        std::uint64_t const hp = vn | ~(vp | d0);
+        std::uint64_t const hn = vp & d0;
+        std::uint64_t const shifted = d0 >> 1;
+        vn = shifted & hp;
+        vp = hn | ~(shifted | hp);
+    }
+
+    // Horizontal phase: the window stays one row below the last pattern row (read at step m), so
+    // that row sits on bit 62; its cell moves right by the horizontal delta of that row.
+    for (std::uint64_t x = diagonalColumns; x < n; ++x) {
+        std::uint64_t const eq = masks.match(t[x], m);
+        std::uint64_t const xv = eq | vn;
+        std::uint64_t const d0 = (((xv & vp) + vp) ^ vp) | xv;
+        std::uint64_t hn = vp & d0;
+        std::uint64_t hp = vn | ~(vp | d0);
+        score += (hp >> 62) & 1;
+        score -= (hn >> 62) & 1;
+        hp = (hp << 1) | 1;
+        hn <<= 1;
+        vp = hn | ~(d0 | hp);
+        vn = d0 & hp;
+    }
+    return score > k ? k + 1 : static_cast<unsigned>(score);
+}
+
+#endif

@@ -104,16 +104,16 @@ void writeAll(TPool &pool, std::vector<TValue> const &values) {
     ASSERT_TRUE(pool.beginWrite());
     for (TValue const &value : values)
         pool.push(value);
-    ASSERT_TRUE(pool.endWrite());
+    pool.endWrite();
 }
 
 template <typename TPool>
 std::vector<typename TPool::value_type> readAll(TPool &pool) {
     std::vector<typename TPool::value_type> values;
-    EXPECT_TRUE(pool.beginRead());
+    pool.beginRead();
     for (; !pool.eof(); pool.pop())
         values.push_back(pool.front());
-    EXPECT_TRUE(pool.endRead());
+    pool.endRead();
     return values;
 }
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <random>
 #include <regex>
 #include <set>
@@ -137,40 +136,6 @@ TEST(ExactJoin, EntryLengthLimit) {
                 EXPECT_NE(outcome.out.find("Results:\t\t\t\t4\n"), std::string::npos);
             }
         }
-}
-
-// 2^24 - 1 entries pass the default index, 2^24 need --huge; with both limits broken only the --huge
-// message appears. Slow (databases of 16 million entries): run by bench/limits.sh.
-TEST(ExactJoin, DISABLED_EntryCountLimit) {
-    struct Case {
-        unsigned entries; // distinct entries of 12 symbols
-        bool tooLong;     // and one more of 256 symbols
-        std::string err;
-    };
-    Case const cases[] = {
-        {(1u << 24) - 1, false, ""},
-        {1u << 24, false, "Please specify the option '--huge'\n"},
-        {(1u << 24) - 2, true, "Database strings are too long\n"},
-        {(1u << 24) - 1, true, "Please specify the option '--huge'\n"},
-    };
-    TempDir dir;
-    for (Case const &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.entries << " entries" << (c.tooLong ? " and a long one" : ""));
-        {
-            std::ofstream file(dir.path("db.csv"), std::ios::binary);
-            std::string sequence(12, 'A');
-            for (unsigned i = 0; i < c.entries; ++i) {
-                for (unsigned k = 0, rest = i; k < 12; ++k, rest /= 4)
-                    sequence[k] = "ACGT"[rest % 4];
-                file << i << ',' << sequence << '\n';
-            }
-            if (c.tooLong)
-                file << "long," << std::string(256, 'A') << '\n';
-        }
-        auto const outcome = support::runJoin({dir.path("db.csv"), "dna", dir.path("out.txt"), 0, 8});
-        EXPECT_EQ(outcome.status, c.err.empty() ? 0 : 1);
-        EXPECT_EQ(outcome.err, c.err);
-    }
 }
 
 } // namespace

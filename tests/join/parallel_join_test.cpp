@@ -109,6 +109,18 @@ std::pair<std::size_t, std::size_t> expectSameSplit(std::string const &path, uns
     return {directExt.size(), directApx.size()};
 }
 
+// expectSameSplit on four threads over the database file, by its alphabet; both kinds of job occur.
+void expectSameSplitOnFourThreads(support::Alphabet alphabet, std::string const &path, unsigned k,
+                                  unsigned minSeedLength) {
+    int const threads = omp_get_max_threads();
+    omp_set_num_threads(4);
+    auto const jobs = alphabet == support::Alphabet::Dna ? expectSameSplit<DnaText>(path, k, minSeedLength)
+                                                         : expectSameSplit<GeoText>(path, k, minSeedLength);
+    omp_set_num_threads(threads);
+    EXPECT_NE(jobs.first, 0u);
+    EXPECT_NE(jobs.second, 0u);
+}
+
 } // namespace
 
 // Larger budgets first, then more seeds; seed counts beyond what the order counts tie, and ties keep the
@@ -128,7 +140,7 @@ TEST(ParallelJoinJobs, LongestFirstOrdersByBudgetThenSeedsKeepingTies) {
 TEST(ParallelJoinSplit, TwoPhasesHandOnTheJobsOfOneSearch) {
     struct Case {
         support::Alphabet alphabet;
-        char const *symbols; // "" for the first lines of the shared place names
+        char const *symbols;
         unsigned k;
         unsigned minSeedLength;
     };
@@ -136,12 +148,8 @@ TEST(ParallelJoinSplit, TwoPhasesHandOnTheJobsOfOneSearch) {
         {support::Alphabet::Dna, "AC", 1, 0},  {support::Alphabet::Dna, "ACGT", 2, 0},
         {support::Alphabet::Dna, "ACG", 3, 0}, {support::Alphabet::Dna, "ACGT", 3, 3},
         {support::Alphabet::Geo, "ab", 1, 0},  {support::Alphabet::Geo, "abcd", 2, 0},
-        {support::Alphabet::Geo, "abc", 3, 2}, {support::Alphabet::Geo, "", 1, 0},
-        {support::Alphabet::Geo, "", 2, 0},
+        {support::Alphabet::Geo, "abc", 3, 2},
     };
-    std::string const places = KAVEL_SOURCE_DIR "/../shared/data/cities-171k.csv";
-    int const threads = omp_get_max_threads();
-    omp_set_num_threads(4);
     TempDir dir;
     std::string const path = dir.path("db.csv");
     std::mt19937_64 rng(6000);
@@ -149,23 +157,26 @@ TEST(ParallelJoinSplit, TwoPhasesHandOnTheJobsOfOneSearch) {
         std::string const symbols = c.symbols;
         SCOPED_TRACE(testing::Message() << support::inputTypeName(c.alphabet) << " '" << symbols << "' K "
                                         << c.k << " min seed length " << c.minSeedLength);
-        if (symbols.empty()) {
-            if (!std::filesystem::exists(places))
-                continue;
-            std::ifstream in(places);
-            std::string text, line;
-            for (int n = 0; n < 2000 && std::getline(in, line); ++n)
-                text += line + "\n";
-            writeFile(path, text);
-        } else {
-            auto symbol = [&] { return symbols[support::below(rng, symbols.size())]; };
-            writeFile(path, support::databaseText(support::nearCopies(rng, symbol, 200, 14, c.k + 1)));
-        }
-        auto const jobs = c.alphabet == support::Alphabet::Dna
-                              ? expectSameSplit<DnaText>(path, c.k, c.minSeedLength)
-                              : expectSameSplit<GeoText>(path, c.k, c.minSeedLength);
-        EXPECT_NE(jobs.first, 0u);
-        EXPECT_NE(jobs.second, 0u);
+        auto symbol = [&] { return symbols[support::below(rng, symbols.size())]; };
+        writeFile(path, support::databaseText(support::nearCopies(rng, symbol, 200, 14, c.k + 1)));
+        expectSameSplitOnFourThreads(c.alphabet, path, c.k, c.minSeedLength);
     }
-    omp_set_num_threads(threads);
+}
+
+// The same over the first lines of the shared place names, which lie outside the repository.
+TEST(ParallelJoinSplit, TwoPhasesHandOnTheJobsOfOneSearchOverPlaceNames) {
+    std::string const places = KAVEL_SOURCE_DIR "/../shared/data/cities-171k.csv";
+    if (!std::filesystem::exists(places))
+        GTEST_SKIP() << "no place names at " << places;
+    TempDir dir;
+    std::string const path = dir.path("db.csv");
+    std::ifstream in(places);
+    std::string text, line;
+    for (int n = 0; n < 2000 && std::getline(in, line); ++n)
+        text += line + "\n";
+    writeFile(path, text);
+    for (unsigned k : {1u, 2u}) {
+        SCOPED_TRACE(testing::Message() << "K " << k);
+        expectSameSplitOnFourThreads(support::Alphabet::Geo, path, k, 0);
+    }
 }

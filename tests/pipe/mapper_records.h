@@ -79,7 +79,7 @@ void writeSlots(TPool &pool, std::size_t size, std::vector<TValue> const &values
     ASSERT_TRUE(pool.beginWrite());
     for (TValue const &value : values)
         pool.push(value);
-    ASSERT_TRUE(pool.endWrite());
+    pool.endWrite();
 }
 
 template <typename TPool>

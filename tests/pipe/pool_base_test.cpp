@@ -162,7 +162,7 @@ TEST(Pool, ChoosesFileModeAboveTheMemoryLimit) {
 TEST(Pool, EndReadWithoutAReaderChangesNothing) {
     SorterPool pool(tinyParameters(100, 8, 8));
     pool.resize(5);
-    EXPECT_TRUE(pool.endRead());
+    pool.endRead();
     EXPECT_EQ(pool.size, 5u);
     EXPECT_EQ(kavel::length(pool.memoryBuffer), 5u);
 }

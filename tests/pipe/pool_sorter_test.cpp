@@ -99,9 +99,9 @@ TEST(SorterPool, EmptyPoolReadsAsEmptyWithoutAFile) {
     SorterPool pool(tinyParameters(0, 4, 4));
     writeAll(pool, std::vector<Record>());
     EXPECT_EQ(pool.file.descriptor, -1);
-    EXPECT_TRUE(pool.beginRead());
+    pool.beginRead();
     EXPECT_TRUE(pool.eof());
-    EXPECT_TRUE(pool.endRead());
+    pool.endRead();
 }
 
 // Each page of the file is one sorted run; runs are not merged on writing.

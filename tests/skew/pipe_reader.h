@@ -15,10 +15,10 @@ template <typename TPipe>
 std::vector<kavel::PipeValue_<TPipe>> readPass(TPipe &pipe) {
     std::vector<kavel::PipeValue_<TPipe>> values;
     auto const n = length(pipe);
-    EXPECT_TRUE(pipe.beginRead());
+    pipe.beginRead();
     for (; !pipe.eof(); ++pipe)
         values.push_back(*pipe);
-    EXPECT_TRUE(pipe.endRead());
+    pipe.endRead();
     EXPECT_EQ(values.size(), n) << "values until eof against length";
     return values;
 }

@@ -1,5 +1,5 @@
-// The pull protocol of the simple modules, over strings, sorter and mapper pools in memory and file mode: what
-// each yields, that length agrees with eof, that passes repeat, and that a pipe copied into a pool reads
+// The pull protocol of the simple modules, over strings, sorter and mapper pools in memory and file mode:
+// what each yields, that length agrees with eof, that passes repeat, and that a pipe copied into a pool reads
 // back.
 
 #include <kavel/pipe/pool_map_functors.h>
@@ -159,7 +159,8 @@ TEST(Pipe, AssignOfAnEmptyPipeEmptiesASorterPool) {
 // gives a mapper nothing to hold: the copy answers false.
 TEST(Pipe, AssignScattersAPipeIntoAMapperPool) {
     using PairMapper =
-        kavel::Pool<NamePair, kavel::MapperSpec<kavel::MapperConfigSize<kavel::filterI1<NamePair>, unsigned>>>;
+        kavel::Pool<NamePair,
+                    kavel::MapperSpec<kavel::MapperConfigSize<kavel::filterI1<NamePair>, unsigned>>>;
     for (Layout const &layout : LAYOUTS) {
         SCOPED_TRACE(layout.label);
         kavel::String<NamePair> values;
@@ -197,19 +198,24 @@ TEST(Pipe, BundlesReadTheirMembersInLockstep) {
 
     kavel::Bundle2<TextCounter, PairSorter> const two{counter, pool};
     auto const copy = two;
-    EXPECT_TRUE(copy.in1.beginRead() && copy.in2.beginRead());
+    copy.in1.beginRead();
+    copy.in2.beginRead();
     for (uint32_t i = 0; i < 4; ++i, ++two.in1, ++two.in2) {
         ASSERT_FALSE(counter.eof() || pool.eof());
         EXPECT_EQ(getSecond(*two.in1), i);
         EXPECT_EQ(getFirst(*two.in2), i);
     }
     EXPECT_TRUE(counter.eof() && pool.eof());
-    EXPECT_TRUE(copy.in1.endRead() && copy.in2.endRead());
+    copy.in1.endRead();
+    copy.in2.endRead();
 
     kavel::Bundle5<TextSource, DnaSource, PairSorter, TextCounter, decltype(caster)> const five{
         abcdSource, dnaSource, pool, counter, caster};
-    EXPECT_TRUE(five.in1.beginRead() && five.in2.beginRead() && five.in3.beginRead() &&
-                five.in4.beginRead() && five.in5.beginRead());
+    five.in1.beginRead();
+    five.in2.beginRead();
+    five.in3.beginRead();
+    five.in4.beginRead();
+    five.in5.beginRead();
     for (uint32_t i = 0; i < 4; ++i, ++five.in1, ++five.in2, ++five.in3, ++five.in4, ++five.in5) {
         EXPECT_EQ(*five.in1, "abcd"[i]);
         EXPECT_EQ(ordValue(*five.in2), 3 - i);

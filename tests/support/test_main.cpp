@@ -1,7 +1,7 @@
-// The main of every test program. A test that does not choose its thread count runs on two OpenMP threads,
-// not the runtime's one per processor: ctest runs as many programs at once as there are processors, and
-// their defaults together would put that many threads on each processor. Two still split every parallel
-// region. An OMP_NUM_THREADS in the environment decides instead.
+// The main of every test program. A test that chooses no thread count runs on TEST_THREADS OpenMP threads,
+// not on the runtime's one per processor: `ctest -j N` runs N programs at once, which would put N threads on
+// each of N processors. Two threads still split every parallel region. An OMP_NUM_THREADS in the
+// environment decides instead.
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,13 @@
 
 #include <cstdlib>
 
+namespace {
+constexpr int TEST_THREADS = 2;
+} // namespace
+
 int main(int argc, char **argv) {
     if (std::getenv("OMP_NUM_THREADS") == nullptr)
-        omp_set_num_threads(2);
+        omp_set_num_threads(TEST_THREADS);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -10,8 +10,8 @@
 #include <map>
 #include <vector>
 
+#include "pipe/pipe_reader.h"
 #include "skew/level_input.h"
-#include "skew/pipe_reader.h"
 #include "support/naive_suffix.h"
 
 namespace {

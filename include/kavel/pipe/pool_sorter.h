@@ -48,10 +48,11 @@ struct PoolHandlers_<Pool<TValue, SorterSpec<TConfig>>> {
     using TPool = Pool<TValue, SorterSpec<TConfig>>;
     using TMemory = BufferHandler<TPool, Tag<MemorySpec_>>;
     using TWriter = Handler<
-        BufferHandler<Bundle2<TMemory, BufferHandler<TPool, Tag<WriteFileSpec_>>>, Tag<MultiplexSpec_>>,
+        BufferHandler<MemoryOrFile_<TMemory, BufferHandler<TPool, Tag<WriteFileSpec_>>>, Tag<MultiplexSpec_>>,
         AdapterSpec>;
-    using TReader = Handler<Bundle2<Handler<TMemory, AdapterSpec>, Handler<TPool, Tag<ReadSorterSpec_>>>,
-                            Tag<MultiplexSpec_>>;
+    using TReader =
+        Handler<MemoryOrFile_<Handler<TMemory, AdapterSpec>, Handler<TPool, Tag<ReadSorterSpec_>>>,
+                Tag<MultiplexSpec_>>;
 };
 
 // Sorts [first, last) by the pool's comparator, on the OpenMP threads.

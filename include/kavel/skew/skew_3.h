@@ -24,6 +24,7 @@
 #include <kavel/skew/skew_compare.h>
 #include <kavel/skew/skew_level.h>
 #include <kavel/skew/skew_map.h>
+#include <kavel/skew/skew_modules.h>
 #include <kavel/skew/skew_sample.h>
 
 namespace kavel {

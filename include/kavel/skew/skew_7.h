@@ -25,6 +25,7 @@
 #include <kavel/skew/skew_level.h>
 #include <kavel/skew/skew_lss.h>
 #include <kavel/skew/skew_map.h>
+#include <kavel/skew/skew_modules.h>
 #include <kavel/skew/skew_sample.h>
 
 namespace kavel {

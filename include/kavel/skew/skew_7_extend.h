@@ -21,8 +21,8 @@
 
 #include <kavel/basic/packed_pair.h>
 #include <kavel/basic/packed_tuple.h>
+#include <kavel/pipe/pipe_base.h>
 #include <kavel/skew/skew_dc.h>
-#include <kavel/skew/skew_pipe.h>
 
 namespace kavel {
 

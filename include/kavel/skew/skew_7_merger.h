@@ -14,7 +14,7 @@
 #include <kavel/basic/alphabet_dna5.h>
 #include <kavel/skew/skew_7_extend.h>
 #include <kavel/skew/skew_dc.h>
-#include <kavel/skew/skew_pipe.h>
+#include <kavel/skew/skew_modules.h>
 
 namespace kavel {
 

@@ -18,6 +18,9 @@
 #include <type_traits>
 
 #include <kavel/basic/packed_pair.h>
+#include <kavel/pipe/pipe_counter.h>
+#include <kavel/pipe/pipe_filter.h>
+#include <kavel/pipe/pipe_namer.h>
 #include <kavel/pipe/pool_map_functors.h>
 #include <kavel/skew/skew_7.h>
 #include <kavel/skew/skew_7_multi_extend.h>
@@ -25,9 +28,7 @@
 #include <kavel/skew/skew_7_multi_sample.h>
 #include <kavel/skew/skew_compare.h>
 #include <kavel/skew/skew_level.h>
-#include <kavel/skew/skew_pipe_counter.h>
-#include <kavel/skew/skew_pipe_filter.h>
-#include <kavel/skew/skew_pipe_namer.h>
+#include <kavel/skew/skew_modules.h>
 
 namespace kavel {
 

@@ -12,10 +12,10 @@
 
 #include <kavel/basic/packed_pair.h>
 #include <kavel/basic/packed_tuple.h>
+#include <kavel/pipe/pipe_base.h>
 #include <kavel/skew/skew_7_extend.h>
 #include <kavel/skew/skew_7_multi_sample.h>
 #include <kavel/skew/skew_dc.h>
-#include <kavel/skew/skew_pipe.h>
 
 namespace kavel {
 

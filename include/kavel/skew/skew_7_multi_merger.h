@@ -14,7 +14,7 @@
 
 #include <kavel/skew/skew_7_extend.h>
 #include <kavel/skew/skew_7_merger.h>
-#include <kavel/skew/skew_pipe.h>
+#include <kavel/skew/skew_modules.h>
 
 namespace kavel {
 

@@ -23,7 +23,7 @@
 #include <kavel/basic/packed_tuple.h>
 #include <kavel/sequence/string_base.h>
 #include <kavel/skew/skew_dc.h>
-#include <kavel/skew/skew_pipe.h>
+#include <kavel/skew/skew_modules.h>
 
 namespace kavel {
 

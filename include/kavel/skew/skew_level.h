@@ -7,11 +7,11 @@
 // level built over the reduced string, and the read side of a level, which is its merger's.
 
 #include <kavel/basic/packed_pair.h>
+#include <kavel/pipe/pipe_base.h>
+#include <kavel/pipe/pipe_filter.h>
+#include <kavel/pipe/pipe_namer.h>
 #include <kavel/pipe/pool_mapper.h>
 #include <kavel/pipe/pool_sorter.h>
-#include <kavel/skew/skew_pipe.h>
-#include <kavel/skew/skew_pipe_filter.h>
-#include <kavel/skew/skew_pipe_namer.h>
 #include <kavel/system/system_file.h>
 
 namespace kavel {

@@ -17,11 +17,11 @@
 #include <kavel/basic/basic_exception.h>
 #include <kavel/basic/basic_tag.h>
 #include <kavel/basic/packed_pair.h>
+#include <kavel/pipe/pipe_source.h>
 #include <kavel/sequence/string_base.h>
 #include <kavel/sequence/string_set.h>
 #include <kavel/skew/skew_7_multi.h>
-#include <kavel/skew/skew_pipe_modules.h>
-#include <kavel/skew/skew_pipe_source.h>
+#include <kavel/skew/skew_modules.h>
 
 namespace kavel {
 

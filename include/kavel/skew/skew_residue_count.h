@@ -35,12 +35,16 @@ struct SkewResidueCounts_ {
     }
 };
 
-// The counts of the entries between consecutive limits: a static split of the entries over the threads.
+// From this many entries on the count is split over a team of threads: below, the calling thread counts
+// them in less time than a team takes to start when the processors are busy (bench/README.md).
+constexpr std::int64_t SKEW_COUNT_PARALLEL_ENTRIES_ = std::int64_t{1} << 20;
+
+// The counts of the entries between consecutive limits; a team splits the entries statically.
 template <typename TLimits>
 SkewResidueCounts_ _skewCountResidues(TLimits const &limits) {
     std::int64_t const entries = empty(limits) ? 0 : static_cast<std::int64_t>(length(limits)) - 1;
     SkewResidueCounts_ counts;
-#pragma omp parallel
+#pragma omp parallel if (entries >= SKEW_COUNT_PARALLEL_ENTRIES_)
     {
         SkewResidueCounts_ own;
 #pragma omp for schedule(static) nowait

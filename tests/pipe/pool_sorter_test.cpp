@@ -95,6 +95,19 @@ TEST(SorterPool, ReadsBackInOrderForRandomLayouts) {
     }
 }
 
+// A memory buffer is sorted on the calling thread below the threshold and by a team from it on: both
+// sort by the comparator, one value either side of it.
+TEST(SorterPool, SortsAroundTheParallelThreshold) {
+    auto const threshold = static_cast<std::size_t>(kavel::POOL_PARALLEL_SORT_VALUES_);
+    for (std::size_t size : {threshold - 1, threshold, threshold + 1}) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        std::vector<Record> const input = randomRecords<Record>(size, static_cast<unsigned>(size));
+        SorterPool pool(tinyParameters(size, 1024, 1024));
+        writeAll(pool, input);
+        expectSorted<Compare>(input, readAll(pool));
+    }
+}
+
 TEST(SorterPool, EmptyPoolReadsAsEmptyWithoutAFile) {
     SorterPool pool(tinyParameters(0, 4, 4));
     writeAll(pool, std::vector<Record>());

@@ -18,9 +18,9 @@
 #include <kavel/skew/skew_7.h>
 #include <kavel/skew/skew_level.h>
 
+#include "pipe/pipe_reader.h"
 #include "pipe/scoped_pool_parameters.h"
 #include "pipe/sorter_records.h"
-#include "skew/pipe_reader.h"
 #include "support/checking_build.h"
 #include "support/naive_suffix.h"
 

@@ -10,8 +10,8 @@
 #include <map>
 #include <vector>
 
+#include "pipe/pipe_reader.h"
 #include "skew/level_input.h"
-#include "skew/pipe_reader.h"
 #include "support/naive_suffix.h"
 
 namespace {
@@ -178,7 +178,7 @@ TEST(Skew7Ranks, WorkedExampleInMemoryAndByTheModulusThreeLevel) {
             pairs.emplace_back(pair.first, pair.second);
         return pairs;
     };
-    kavel::_skew7SlotLength const lengthOf(15);
+    kavel::_skewSlotLength<7> const lengthOf(15);
     {
         Names namePool(kavel::_skew7NMapSliced<SkewNamePair_, unsigned>(7), kavel::poolParameters);
         fillPairs(namePool, names);

@@ -34,10 +34,10 @@ class BufferHandler;
 template <typename TInput, typename TSpec>
 class Handler;
 
-// Two inputs read together (defined with the pipeline modules); in handler types only a name for the pair
-// of a multiplex's memory and file members.
-template <typename T1, typename T2>
-struct Bundle2;
+// A multiplex's two members as one type argument: its memory-mode handler and its file-mode handler, of
+// which exactly one exists.
+template <typename TMemory, typename TFile>
+struct MemoryOrFile_;
 
 // Hands out the pool's memory buffer, all of its size values, as the one page; the next page is empty.
 template <typename TPool>
@@ -77,7 +77,7 @@ protected:
 
 // The page handler of the pool's mode.
 template <typename TMemory, typename TFile>
-class BufferHandler<Bundle2<TMemory, TFile>, Tag<MultiplexSpec_>> : Multiplex_<TMemory, TFile> {
+class BufferHandler<MemoryOrFile_<TMemory, TFile>, Tag<MultiplexSpec_>> : Multiplex_<TMemory, TFile> {
     using Multiplex_<TMemory, TFile>::memory_;
     using Multiplex_<TMemory, TFile>::file_;
 
@@ -139,7 +139,7 @@ private:
 
 // The value handler of the pool's mode.
 template <typename TMemory, typename TFile>
-class Handler<Bundle2<TMemory, TFile>, Tag<MultiplexSpec_>> : Multiplex_<TMemory, TFile> {
+class Handler<MemoryOrFile_<TMemory, TFile>, Tag<MultiplexSpec_>> : Multiplex_<TMemory, TFile> {
     using Multiplex_<TMemory, TFile>::memory_;
     using Multiplex_<TMemory, TFile>::file_;
 

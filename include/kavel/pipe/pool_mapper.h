@@ -68,10 +68,11 @@ template <typename TValue, typename TConfig>
 struct PoolHandlers_<Pool<TValue, MapperSpec<TConfig>>> {
     using TPool = Pool<TValue, MapperSpec<TConfig>>;
     using TMemory = BufferHandler<TPool, Tag<MemorySpec_>>;
-    using TWriter = Handler<Bundle2<Handler<TMemory, MapperMemAdapter>, Handler<TPool, MapperAsyncWriter>>,
-                            Tag<MultiplexSpec_>>;
+    using TWriter =
+        Handler<MemoryOrFile_<Handler<TMemory, MapperMemAdapter>, Handler<TPool, MapperAsyncWriter>>,
+                Tag<MultiplexSpec_>>;
     using TReader = Handler<
-        BufferHandler<Bundle2<TMemory, BufferHandler<TPool, Tag<ReadFileSpec_>>>, Tag<MultiplexSpec_>>,
+        BufferHandler<MemoryOrFile_<TMemory, BufferHandler<TPool, Tag<ReadFileSpec_>>>, Tag<MultiplexSpec_>>,
         AdapterSpec>;
 };
 

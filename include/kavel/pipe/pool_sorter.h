@@ -10,6 +10,8 @@
 //   pool.resize(n); pool.beginWrite(); ...push n values...; pool.endWrite();
 //   pool.beginRead(); for (; !pool.eof(); pool.pop()) use(pool.front()); pool.endRead();
 
+#include <algorithm>
+#include <cstddef>
 #include <parallel/algorithm>
 
 #include <kavel/pipe/pool_base.h>
@@ -48,16 +50,25 @@ struct PoolHandlers_<Pool<TValue, SorterSpec<TConfig>>> {
     using TPool = Pool<TValue, SorterSpec<TConfig>>;
     using TMemory = BufferHandler<TPool, Tag<MemorySpec_>>;
     using TWriter = Handler<
-        BufferHandler<Bundle2<TMemory, BufferHandler<TPool, Tag<WriteFileSpec_>>>, Tag<MultiplexSpec_>>,
+        BufferHandler<MemoryOrFile_<TMemory, BufferHandler<TPool, Tag<WriteFileSpec_>>>, Tag<MultiplexSpec_>>,
         AdapterSpec>;
-    using TReader = Handler<Bundle2<Handler<TMemory, AdapterSpec>, Handler<TPool, Tag<ReadSorterSpec_>>>,
-                            Tag<MultiplexSpec_>>;
+    using TReader =
+        Handler<MemoryOrFile_<Handler<TMemory, AdapterSpec>, Handler<TPool, Tag<ReadSorterSpec_>>>,
+                Tag<MultiplexSpec_>>;
 };
 
-// Sorts [first, last) by the pool's comparator, on the OpenMP threads.
+// From this many values on a sort runs on the OpenMP threads: below, the calling thread sorts them in
+// less time than a team takes to start when the processors are busy (bench/README.md).
+constexpr std::ptrdiff_t POOL_PARALLEL_SORT_VALUES_ = std::ptrdiff_t{1} << 15;
+
+// Sorts [first, last) by the pool's comparator.
 template <typename TValue, typename TConfig>
 void _sortValues(Pool<TValue, SorterSpec<TConfig>> const &pool, TValue *first, TValue *last) {
-    std::__parallel::sort(first, last, AdaptorCompare2Less<typename TConfig::TFunctor>{pool.functor});
+    AdaptorCompare2Less<typename TConfig::TFunctor> const less{pool.functor};
+    if (last - first < POOL_PARALLEL_SORT_VALUES_)
+        std::sort(first, last, less);
+    else
+        std::__parallel::sort(first, last, less);
 }
 
 // A pool in memory is sorted once, when its write pass ends.

@@ -24,24 +24,15 @@
 #include <kavel/skew/skew_compare.h>
 #include <kavel/skew/skew_level.h>
 #include <kavel/skew/skew_map.h>
-#include <kavel/skew/skew_sample.h>
+#include <kavel/skew/skew_modules.h>
 
 namespace kavel {
 
-using SkewTuple3_ = Pair<unsigned, Tuple<unsigned, 3, Pack>, Pack>;
-using SkewNames3_ = SkewMapper_<SkewNamePair_, _skew3NMapSliced<SkewNamePair_, unsigned>>;
-
-// The inverse of the sliced order of a text of n names: place q of the reduced string back to the
-// length of its sampled suffix; the c2 residue-2 lengths come first, from the longest on.
-struct _skew3SlotLength {
-    unsigned c2;
-    unsigned longest2;
-    unsigned longest1;
-
-    explicit _skew3SlotLength(unsigned n)
-        : c2((n + 1) / 3), longest2(n - (n + 1) % 3), longest1(n - (n + 2) % 3) {}
-
-    unsigned operator()(unsigned q) const { return q < c2 ? longest2 - 3 * q : longest1 - 3 * (q - c2); }
+template <>
+struct SkewLevelTypes_<3> {
+    using TCompare = _skew3NComp<SkewTuple_<3>, int>;
+    using TNameMap = _skew3NMapSliced<SkewNamePair_, unsigned>;
+    using TRankMap = _skew3NMapLinear<SkewNamePair_, unsigned>;
 };
 
 // The ranks of the sampled suffixes from the modulus-3 level on the reduced string; the names are
@@ -72,25 +63,19 @@ public:
 
     template <typename TIn>
     bool process(TIn &in) {
-        using TTuples = SkewSorter_<SkewTuple3_, _skew3NComp<SkewTuple3_, int>>;
-        using TRanks = SkewMapper_<SkewNamePair_, _skew3NMapLinear<SkewNamePair_, unsigned>>;
-
-        unsigned const n = length(in);
-        unsigned const f = (n + 2) / 3 + (n + 1) / 3;
-
-        TTuples tuples;
-        _skewSample<3>(in, tuples, f);
-
-        SkewNames3_ names(_skew3NMapSliced<SkewNamePair_, unsigned>(f), poolParameters);
-        unsigned const lastName = _skewName<_skew3NComp<SkewTuple3_, int>>(tuples, names);
-
-        TRanks ranks(_skew3NMapLinear<SkewNamePair_, unsigned>(f), poolParameters);
-        if (_skewNamesUnique(lastName, names.size))
-            _skewNamesAreRanks(ranks, names);
-        else
-            _skewRanksByModulus3(names, ranks, _skew3SlotLength(n));
-        _skew3Extend(in, ranks, sorter, mapper);
+        _skewBuildLevel<3>(*this, in);
         return true;
+    }
+
+    // Repeated names: this level recurses over the reduced string.
+    template <typename TNames, typename TRanks>
+    void rankRepeated(TNames &names, TRanks &ranks, _skewSlotLength<3> const &lengthOf) {
+        _skewRanksByModulus3(names, ranks, lengthOf);
+    }
+
+    template <typename TIn, typename TRanks>
+    void extend(TIn &in, TRanks &ranks) {
+        _skew3Extend(in, ranks, sorter, mapper);
     }
 
     void release() {

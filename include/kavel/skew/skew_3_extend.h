@@ -14,7 +14,7 @@
 
 #include <kavel/basic/packed_pair.h>
 #include <kavel/basic/packed_tuple.h>
-#include <kavel/skew/skew_pipe.h>
+#include <kavel/pipe/pipe_base.h>
 
 namespace kavel {
 

@@ -13,7 +13,7 @@
 
 #include <tuple>
 
-#include <kavel/skew/skew_pipe.h>
+#include <kavel/skew/skew_modules.h>
 
 namespace kavel {
 

@@ -1,66 +1,32 @@
 #ifndef KAVEL_SKEW_SKEW_7_EXTEND_H
 #define KAVEL_SKEW_SKEW_7_EXTEND_H
 
-// The extension of the modulus-7 level on one sequence: once every sampled suffix (length mod 7 in
-// {1, 2, 4}) has its rank, one pass over the sequence writes every suffix as an extended triple
-// (L; three names; K symbols) into the pool of its residue: sorters for 0, 3, 5 and 6, which order by
-// their first symbols and then their first name, and one mapper for the sampled residues, which puts them
-// in rank order. The names are the ranks of the sampled suffixes at the shifts l whose residue r - l is
-// sampled; the symbols are the first ones the merge may compare (the largest shift in the residue's row
-// of SkewShift_), 0 beyond those and beyond the end, as is every rank beyond the end.
+// The extension of a modulus-7 construction, on one sequence or over a string set: once every sampled
+// suffix (length mod 7 in {1, 2, 4}) has its rank, one pass over the text writes every suffix as an
+// extended triple (skew_7_triple.h) into the pool of its residue. Symbols beyond a residue's used count
+// and beyond the end of the suffix's entry are 0, as is every rank beyond that end.
 //
-//   residue  0        1        2        3        4        5        6
-//   shifts   3 5 6    0 4 6    0 1 5    1 2 6    0 2 3    1 3 4    2 4 5
-//   symbols  6        6        5        6        3        4        5
-//   pool     sorter   mapper   mapper   sorter   mapper   sorter   sorter  (K = 6, except 4 and 5 for
-//                                                                           the residue-5 and -6 sorters)
+// A sequence is a string set of one entry whose suffixes are named by their lengths (skew_7_suffixes.h),
+// with the ranks of all sampled residues in one pool; a string set has a rank pool per sampled residue.
 
 #include <cstdint>
 #include <type_traits>
 #include <utility>
 
-#include <kavel/basic/packed_pair.h>
 #include <kavel/basic/packed_tuple.h>
+#include <kavel/pipe/pipe_base.h>
+#include <kavel/skew/skew_7_suffixes.h>
+#include <kavel/skew/skew_7_triple.h>
 #include <kavel/skew/skew_dc.h>
-#include <kavel/skew/skew_pipe.h>
+#include <kavel/skew/skew_residue_count.h>
 
 namespace kavel {
-
-template <unsigned K>
-using SkewTriple7_ = Triple<unsigned, Tuple<unsigned, 3>, Tuple<unsigned, K, Pack>, Pack>;
-
-// The shifts of a residue's three names and the number of symbols it keeps.
-struct SkewExtendLayout_ {
-    unsigned shifts[3];
-    unsigned used;
-};
-
-constexpr SkewExtendLayout_ _skew7ExtendLayout(unsigned residue) {
-    SkewExtendLayout_ layout{{0, 0, 0}, 0};
-    unsigned named = 0;
-    for (unsigned shift = 0; shift < 7; ++shift) {
-        if (SkewCover_<7>::VALUE[(residue + 7 - shift) % 7])
-            layout.shifts[named++] = shift;
-        if (SkewShift_<7>::VALUE[residue][shift] > layout.used)
-            layout.used = SkewShift_<7>::VALUE[residue][shift];
-    }
-    return layout;
-}
-
-inline constexpr SkewExtendLayout_ SKEW7_EXTEND_LAYOUT_[7] = {
-    _skew7ExtendLayout(0), _skew7ExtendLayout(1), _skew7ExtendLayout(2), _skew7ExtendLayout(3),
-    _skew7ExtendLayout(4), _skew7ExtendLayout(5), _skew7ExtendLayout(6)};
 
 // The symbols and ranks of positions p to p + 6, at index position & 7; rank 0 where not sampled.
 struct SkewExtendWindow_ {
     unsigned symbols[8] = {};
     unsigned ranks[8] = {};
 };
-
-template <typename TValue, unsigned SIZE, typename TSpec>
-constexpr unsigned _skewTupleSize(Tuple<TValue, SIZE, TSpec> const &) {
-    return SIZE;
-}
 
 // The names and symbols of the triple of a suffix of the given residue that starts at position, from
 // the window; the first field is the caller's. Symbols beyond the residue's used count stay 0.
@@ -76,79 +42,127 @@ TTriple _skew7ExtendedAt(unsigned residue, SkewExtendWindow_ const &window, uint
     return triple;
 }
 
-template <unsigned K>
-SkewTriple7_<K> _skew7Triple(unsigned length, SkewExtendWindow_ const &window, uint64_t position) {
-    SkewTriple7_<K> triple = _skew7ExtendedAt<SkewTriple7_<K>>(length % 7, window, position);
-    triple.first = length;
-    return triple;
+// The ranks of the sampled suffixes, each residue's in text order: from one pool that holds all of them
+// or from a pool per sampled residue. The pools are begun in the order given and ended in reverse.
+template <typename TRanks>
+class SkewSampledRanks_ {
+public:
+    explicit SkewSampledRanks_(TRanks &all) : pools_{&all}, count_(1) {
+        for (unsigned k = 1; k <= SkewDC_<7>::VALUE[0]; ++k)
+            byResidue_[SkewDC_<7>::VALUE[k]] = &all;
+    }
+
+    SkewSampledRanks_(TRanks &ranks1, TRanks &ranks2, TRanks &ranks4)
+        : pools_{&ranks1, &ranks2, &ranks4}, count_(3) {
+        for (unsigned k = 1; k <= SkewDC_<7>::VALUE[0]; ++k)
+            byResidue_[SkewDC_<7>::VALUE[k]] = pools_[k - 1];
+    }
+
+    void beginRead() {
+        for (unsigned i = 0; i < count_; ++i)
+            pools_[i]->beginRead();
+    }
+    void endRead() {
+        for (unsigned i = count_; i-- > 0;)
+            pools_[i]->endRead();
+    }
+
+    // The rank of the next suffix of a sampled residue.
+    unsigned next(unsigned residue) {
+        TRanks &pool = *byResidue_[residue];
+        unsigned const rank = pool.front().second;
+        pool.pop();
+        return rank;
+    }
+
+private:
+    TRanks *byResidue_[7] = {};
+    TRanks *pools_[3] = {};
+    unsigned count_;
+};
+
+// text yields the symbols of the entries that suffixes describes, from the first; the five pools
+// (sorters of residues 0, 3, 5, 6, then the sampled mapper) are resized, written and their write passes
+// ended. False, with nothing written, when the text cannot be read.
+template <typename TText, typename TSuffixes, typename TRanks, typename TPool0, typename TPool3,
+          typename TPool5, typename TPool6, typename TSampled>
+bool _skew7ExtendEntries(TText &text, TSuffixes const &suffixes, SkewSampledRanks_<TRanks> ranks,
+                         Bundle5<TPool0, TPool3, TPool5, TPool6, TSampled> pools) {
+    SkewResidueCounts_ const counts = suffixes.residueCounts();
+    pools.in1.resize(counts.ofResidue[0]);
+    pools.in2.resize(counts.ofResidue[3]);
+    pools.in3.resize(counts.ofResidue[5]);
+    pools.in4.resize(counts.ofResidue[6]);
+    pools.in5.resize(counts.sampled());
+    if (!text.beginRead())
+        return false;
+    ranks.beginRead();
+    pools.in1.beginWrite();
+    pools.in2.beginWrite();
+    pools.in3.beginWrite();
+    pools.in4.beginWrite();
+    pools.in5.beginWrite();
+
+    std::uint64_t const entries = suffixes.entries();
+    for (std::uint64_t entry = 0; entry < entries; ++entry) {
+        unsigned const entryLength = suffixes.lengthOf(entry);
+        SkewExtendWindow_ window;
+        auto const load = [&](std::uint64_t offset) {
+            unsigned const at = offset & 7;
+            window.symbols[at] = window.ranks[at] = 0;
+            if (offset >= entryLength)
+                return;
+            window.symbols[at] = _skewSymbolValue(*text);
+            ++text;
+            unsigned const residue = static_cast<unsigned>(entryLength - offset) % 7;
+            if (SkewCover_<7>::VALUE[residue])
+                window.ranks[at] = ranks.next(residue);
+        };
+        for (std::uint64_t offset = 0; offset < 7; ++offset)
+            load(offset);
+        for (std::uint64_t offset = 0; offset < entryLength; ++offset) {
+            unsigned const residue = static_cast<unsigned>(entryLength - offset) % 7;
+            auto const push = [&](auto &pool) {
+                using TTriple = typename std::decay_t<decltype(pool)>::value_type;
+                TTriple triple = _skew7ExtendedAt<TTriple>(residue, window, offset);
+                triple.first = suffixes.name(entry, offset);
+                pool.push(triple);
+            };
+            _skew7WithPoolOf(residue, pools, push);
+            load(offset + 7);
+        }
+    }
+
+    pools.in5.endWrite();
+    pools.in4.endWrite();
+    pools.in3.endWrite();
+    pools.in2.endWrite();
+    pools.in1.endWrite();
+    ranks.endRead();
+    text.endRead();
+    return true;
 }
 
-// in yields the sequence (read from its start), ranks the ranks of the sampled suffixes in text order;
-// the five pools are resized, written and their write passes ended. False, with nothing written, when
-// the sequence cannot be read.
+// One sequence: in yields its names, ranks the ranks of its sampled suffixes in text order.
 template <typename TText, typename TRanks, typename TPool0, typename TPool3, typename TPool5, typename TPool6,
           typename TSampled>
 bool _skew7Extend(TText &in, TRanks &ranks, TPool0 &pool0, TPool3 &pool3, TPool5 &pool5, TPool6 &pool6,
                   TSampled &poolSampled) {
-    unsigned const n = length(in);
-    pool0.resize(n / 7);
-    pool3.resize((n + 4) / 7);
-    pool5.resize((n + 2) / 7);
-    pool6.resize((n + 1) / 7);
-    poolSampled.resize(ranks.size);
-    if (!in.beginRead())
-        return false;
-    ranks.beginRead();
-    pool0.beginWrite();
-    pool3.beginWrite();
-    pool5.beginWrite();
-    pool6.beginWrite();
-    poolSampled.beginWrite();
+    return _skew7ExtendEntries(
+        in, SkewSequenceSuffixes_{static_cast<unsigned>(length(in))}, SkewSampledRanks_<TRanks>(ranks),
+        Bundle5<TPool0, TPool3, TPool5, TPool6, TSampled>{pool0, pool3, pool5, pool6, poolSampled});
+}
 
-    SkewExtendWindow_ window;
-    auto const load = [&](uint64_t position) {
-        unsigned const at = position & 7;
-        window.symbols[at] = window.ranks[at] = 0;
-        if (position >= n)
-            return;
-        window.symbols[at] = *in;
-        ++in;
-        if (SkewCover_<7>::VALUE[(n - position) % 7]) {
-            window.ranks[at] = ranks.front().second;
-            ranks.pop();
-        }
-    };
-    for (uint64_t position = 0; position < 7; ++position)
-        load(position);
-    for (uint64_t position = 0; position < n; ++position) {
-        auto const length = static_cast<unsigned>(n - position);
-        switch (length % 7) {
-        case 0:
-            pool0.push(_skew7Triple<6>(length, window, position));
-            break;
-        case 3:
-            pool3.push(_skew7Triple<6>(length, window, position));
-            break;
-        case 5:
-            pool5.push(_skew7Triple<4>(length, window, position));
-            break;
-        case 6:
-            pool6.push(_skew7Triple<5>(length, window, position));
-            break;
-        default:
-            poolSampled.push(_skew7Triple<6>(length, window, position));
-        }
-        load(position + 7);
-    }
-
-    poolSampled.endWrite();
-    pool6.endWrite();
-    pool5.endWrite();
-    pool3.endWrite();
-    pool0.endWrite();
-    ranks.endRead();
-    in.endRead();
-    return true;
+// A string set: text yields the symbols of its entries, which limits bounds; ranks1, ranks2 and ranks4
+// give the ranks of each sampled residue in text order.
+template <typename TText, typename TLimits, typename TRanks, typename TPool0, typename TPool3,
+          typename TPool5, typename TPool6, typename TSampled>
+void _skew7ExtendMulti(TText &text, TLimits const &limits, TRanks &ranks1, TRanks &ranks2, TRanks &ranks4,
+                       TPool0 &pool0, TPool3 &pool3, TPool5 &pool5, TPool6 &pool6, TSampled &poolSampled) {
+    _skew7ExtendEntries(
+        text, SkewSetSuffixes_<SkewNameOf_<TPool0>, TLimits>{limits},
+        SkewSampledRanks_<TRanks>(ranks1, ranks2, ranks4),
+        Bundle5<TPool0, TPool3, TPool5, TPool6, TSampled>{pool0, pool3, pool5, pool6, poolSampled});
 }
 
 } // namespace kavel

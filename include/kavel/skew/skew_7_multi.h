@@ -18,16 +18,17 @@
 #include <type_traits>
 
 #include <kavel/basic/packed_pair.h>
+#include <kavel/pipe/pipe_counter.h>
+#include <kavel/pipe/pipe_filter.h>
+#include <kavel/pipe/pipe_namer.h>
 #include <kavel/pipe/pool_map_functors.h>
 #include <kavel/skew/skew_7.h>
-#include <kavel/skew/skew_7_multi_extend.h>
-#include <kavel/skew/skew_7_multi_merger.h>
+#include <kavel/skew/skew_7_extend.h>
 #include <kavel/skew/skew_7_multi_sample.h>
+#include <kavel/skew/skew_7_output.h>
 #include <kavel/skew/skew_compare.h>
 #include <kavel/skew/skew_level.h>
-#include <kavel/skew/skew_pipe_counter.h>
-#include <kavel/skew/skew_pipe_filter.h>
-#include <kavel/skew/skew_pipe_namer.h>
+#include <kavel/skew/skew_modules.h>
 
 namespace kavel {
 
@@ -64,41 +65,17 @@ void _skew7SeparateSlices(TInput &input, TSlots const &slots, TRanks &ranks1, TR
 }
 
 template <typename TInput, typename TPos, typename TLimits>
-class Pipe<TInput, Multi<Skew7, TPos, TLimits>> {
+class Pipe<TInput, Multi<Skew7, TPos, TLimits>>
+    : public SkewOutput7_<TPos, PipeValue_<TInput>, unsigned long, Merger7Multi<TLimits>> {
 public:
     using TSymbol = PipeValue_<TInput>;
-    template <unsigned K>
-    using TTriple = SkewTripleMulti_<TPos, TSymbol, K>;
-    template <unsigned K, unsigned SHIFT>
-    using TSorter = Pool<
-        TTriple<K>,
-        SorterSpec<SorterConfigSize<_skew7ExtendComp<TTriple<K>, SHIFT, int>, unsigned long, File<Async<>>>>>;
-    using TPool0 = TSorter<6, 3>;
-    using TPool3 = TSorter<6, 1>;
-    using TPool5 = TSorter<4, 1>;
-    using TPool6 = TSorter<5, 2>;
-    using TSampled = Pool<
-        TTriple<6>,
-        MapperSpec<MapperConfigSize<_skew7NMapExtended<TTriple<6>, unsigned>, unsigned long, File<Async<>>>>>;
-    using TMerger = Pipe<Bundle5<TPool0, TPool3, TPool5, TPool6, TSampled>, Merger7Multi<TLimits>>;
 
-    TPool0 pool0;
-    TPool3 pool3;
-    TPool5 pool5;
-    TPool6 pool6;
-    TSampled poolSampled;
-    TMerger merger;
     TLimits const &limits;
 
     Pipe(TInput &in, TLimits const &limits_)
-        : merger(Bundle5<TPool0, TPool3, TPool5, TPool6, TSampled>{pool0, pool3, pool5, pool6, poolSampled},
-                 limits_),
-          limits(limits_) {
+        : SkewOutput7_<TPos, TSymbol, unsigned long, Merger7Multi<TLimits>>(limits_), limits(limits_) {
         process(in);
     }
-
-    Pipe(Pipe const &) = delete;
-    Pipe &operator=(Pipe const &) = delete;
 
     bool process(TInput &in) {
         using TSampler = Pipe<TInput, Multi<Sampler<7, SkewSymbolPack_<TSymbol>>, TPos, TLimits>>;
@@ -132,7 +109,8 @@ public:
             Pipe<Pipe<SkewReduced_<SkewSlotMapper_>, Skew7>, Counter> ranked(level);
             _skew7SeparateSlices(ranked, slots, ranks1, ranks2, ranks4);
         }
-        _skew7ExtendMulti(in, limits, ranks1, ranks2, ranks4, pool0, pool3, pool5, pool6, poolSampled);
+        _skew7ExtendMulti(in, limits, ranks1, ranks2, ranks4, this->pool0, this->pool3, this->pool5,
+                          this->pool6, this->poolSampled);
         return true;
     }
 };

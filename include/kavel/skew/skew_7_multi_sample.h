@@ -12,57 +12,18 @@
 // suffix 7 symbols further in the same entry, and every chain ends in a suffix shorter than 7, whose
 // name is unique.
 
-#include <algorithm>
 #include <cstdint>
 #include <type_traits>
-
-#include <omp.h>
 
 #include <kavel/basic/alphabet_dna5.h>
 #include <kavel/basic/packed_pair.h>
 #include <kavel/basic/packed_tuple.h>
 #include <kavel/sequence/string_base.h>
 #include <kavel/skew/skew_dc.h>
-#include <kavel/skew/skew_pipe.h>
+#include <kavel/skew/skew_modules.h>
+#include <kavel/skew/skew_residue_count.h>
 
 namespace kavel {
-
-// Suffix lengths 1..L of residue r (r != 0).
-inline unsigned _skew7LengthsOfResidue(unsigned entryLength, unsigned residue) {
-    return (entryLength + 7 - residue) / 7;
-}
-
-inline unsigned _skew7SampledOfEntry(unsigned entryLength) {
-    unsigned count = 0;
-    for (unsigned k = 1; k <= SkewDC_<7>::VALUE[0]; ++k)
-        count += _skew7LengthsOfResidue(entryLength, SkewDC_<7>::VALUE[k]);
-    return count;
-}
-
-// The number of sampled positions, from the entry lengths alone: a static block split of the entries
-// over the threads, one atomic addition per thread.
-template <typename TLimits>
-unsigned _skew7SampledCount(TLimits const &limits) {
-    if (empty(limits))
-        return 0;
-    std::uint64_t const entries = length(limits) - 1;
-    unsigned count = 0;
-#pragma omp parallel
-    {
-        std::uint64_t const threads = static_cast<std::uint64_t>(omp_get_num_threads());
-        std::uint64_t const t = static_cast<std::uint64_t>(omp_get_thread_num());
-        std::uint64_t const block = entries / threads;
-        std::uint64_t const extra = entries % threads;
-        std::uint64_t const from = t * block + std::min(t, extra);
-        std::uint64_t const to = from + block + (t < extra);
-        unsigned sum = 0;
-        for (std::uint64_t i = from; i < to; ++i)
-            sum += _skew7SampledOfEntry(static_cast<unsigned>(limits[i + 1] - limits[i]));
-#pragma omp atomic
-        count += sum;
-    }
-    return count;
-}
 
 // The walk over the positions of a string set in text order, with the suffix length as second value:
 // (e, L), (e, L - 1), ..., (e, 1), then the next non-empty entry. Empty entries are skipped but keep
@@ -133,10 +94,6 @@ void _skewShiftIn(Tuple<TValue, SIZE, Pack> &window, TValue symbol) {
     window.values[SIZE - 1] = symbol;
 }
 
-// Dna5 windows are bit-packed, byte windows packed bytes.
-template <typename TSymbol>
-using SkewSymbolPack_ = std::conditional_t<std::is_same<TSymbol, Dna5>::value, BitPacked<>, Pack>;
-
 // The sampler over the text's symbols (a Caster pipe) and the entry limits.
 template <typename TInput, typename TPack, typename TPos, typename TLimits>
 class Pipe<TInput, Multi<Sampler<7, TPack>, TPos, TLimits>> {
@@ -150,7 +107,7 @@ public:
     unsigned count;
 
     Pipe(TInput &in_, TLimits const &limits_)
-        : in(in_), limits(limits_), count(_skew7SampledCount(limits_)) {}
+        : in(in_), limits(limits_), count(static_cast<unsigned>(_skewCountResidues(limits_).sampled())) {}
 
     bool beginRead() {
         bool const begun = in.beginRead();
@@ -212,22 +169,20 @@ struct _skew7GlobalSlicedMulti {
     _skew7GlobalSlicedMulti() = default;
 
     explicit _skew7GlobalSlicedMulti(TLimits const &limits) {
-        std::uint64_t const entries = empty(limits) ? 0 : length(limits) - 1;
-        for (std::uint64_t e = 0; e < entries; ++e) {
-            auto const entryLength = static_cast<TSize>(limits[e + 1] - limits[e]);
-            n4 += _skew7LengthsOfResidue(entryLength, 4);
-            n2 += _skew7LengthsOfResidue(entryLength, 2);
-            n1 += _skew7LengthsOfResidue(entryLength, 1);
-        }
+        SkewResidueCounts_ const counts = _skewCountResidues(limits);
+        n4 = static_cast<TSize>(counts.ofResidue[4]);
+        n2 = static_cast<TSize>(counts.ofResidue[2]);
+        n1 = static_cast<TSize>(counts.ofResidue[1]);
         s1 = n4 + n2;
         TSize const first[5] = {0, s1, n4, 0, 0};
         TSize running[5] = {};
+        std::uint64_t const entries = empty(limits) ? 0 : length(limits) - 1;
         for (unsigned r : {1u, 2u, 4u})
             resize(last[r], entries);
         for (std::uint64_t e = 0; e < entries; ++e) {
-            auto const entryLength = static_cast<TSize>(limits[e + 1] - limits[e]);
+            auto const entryLength = static_cast<unsigned>(limits[e + 1] - limits[e]);
             for (unsigned r : {1u, 2u, 4u}) {
-                running[r] += _skew7LengthsOfResidue(entryLength, r);
+                running[r] += _skewLengthsOfResidue<7>(entryLength, r);
                 last[r][e] = running[r] == 0 ? 0 : first[r] + running[r] - 1;
             }
         }

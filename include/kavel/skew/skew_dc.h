@@ -20,6 +20,11 @@ struct SkewDC_<7> {
     static constexpr unsigned VALUE[4] = {3, 1, 2, 4};
 };
 
+template <>
+struct SkewDC_<3> {
+    static constexpr unsigned VALUE[3] = {2, 1, 2};
+};
+
 // Cover membership by residue: 1 for a sampled residue.
 template <unsigned MODULUS>
 struct SkewCover_;
@@ -33,6 +38,21 @@ template <>
 struct SkewCover_<3> {
     static constexpr unsigned char VALUE[3] = {0, 1, 1};
 };
+
+// The suffix lengths 1..entryLength of a residue: floor((L + MODULUS - r) / MODULUS) for r != 0.
+template <unsigned MODULUS>
+constexpr unsigned _skewLengthsOfResidue(unsigned entryLength, unsigned residue) {
+    return residue == 0 ? entryLength / MODULUS : (entryLength + MODULUS - residue) / MODULUS;
+}
+
+// The sampled suffix lengths 1..entryLength: those of the cover's residues.
+template <unsigned MODULUS>
+constexpr unsigned _skewSampledLengths(unsigned entryLength) {
+    unsigned count = 0;
+    for (unsigned k = 1; k <= SkewDC_<MODULUS>::VALUE[0]; ++k)
+        count += _skewLengthsOfResidue<MODULUS>(entryLength, SkewDC_<MODULUS>::VALUE[k]);
+    return count;
+}
 
 // [i][j]: the smallest shift l with residues i - l and j - l both sampled, so two suffixes of residues i
 // and j are ordered by their first l symbols and then by the names of their suffixes l further on. The

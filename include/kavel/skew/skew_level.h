@@ -4,14 +4,19 @@
 // What the single-sequence levels (modulus 7 and modulus 3) share: their pool types (32-bit sizes,
 // asynchronous temporary files, the global pool parameters), the names mapper seen as the reduced
 // string, the naming of sorted tuples, the copy of unique names as ranks, the ranks read back from a
-// level built over the reduced string, and the read side of a level, which is its merger's.
+// level built over the reduced string, the steps of a level's construction, and the read side of a
+// level, which is its merger's.
 
 #include <kavel/basic/packed_pair.h>
+#include <kavel/basic/packed_tuple.h>
+#include <kavel/pipe/pipe_base.h>
+#include <kavel/pipe/pipe_filter.h>
+#include <kavel/pipe/pipe_namer.h>
 #include <kavel/pipe/pool_mapper.h>
 #include <kavel/pipe/pool_sorter.h>
-#include <kavel/skew/skew_pipe.h>
-#include <kavel/skew/skew_pipe_filter.h>
-#include <kavel/skew/skew_pipe_namer.h>
+#include <kavel/skew/skew_dc.h>
+#include <kavel/skew/skew_map.h>
+#include <kavel/skew/skew_sample.h>
 #include <kavel/system/system_file.h>
 
 namespace kavel {
@@ -64,6 +69,42 @@ void _skewRanksFromLevel(TRanks &ranks, TLevel &level, TLengthOf const &lengthOf
         ranks.push(SkewNamePair_(lengthOf(*level), rank));
     level.endRead();
     ranks.endWrite();
+}
+
+// A sampled tuple: (suffix length, the MODULUS names from its start on).
+template <unsigned MODULUS>
+using SkewTuple_ = Pair<unsigned, Tuple<unsigned, MODULUS, Pack>, Pack>;
+
+// What a level of the modulus names for itself: TCompare, the comparator of its sampled tuples, TNameMap,
+// the map of its names mapper (the reduced string), and TRankMap, that of its ranks mapper (text order).
+template <unsigned MODULUS>
+struct SkewLevelTypes_;
+
+// The construction of a level over the sequence in: sample, name, rank the sampled suffixes, extend.
+// Unique names are the ranks; otherwise level.rankRepeated(names, ranks, lengthOf) ranks them from the
+// reduced string (lengthOf turns its slots back into suffix lengths). level.extend(in, ranks) then writes
+// the level's pools.
+template <unsigned MODULUS, typename TLevel, typename TIn>
+void _skewBuildLevel(TLevel &level, TIn &in) {
+    using TTypes = SkewLevelTypes_<MODULUS>;
+    using TTuples = SkewSorter_<SkewTuple_<MODULUS>, typename TTypes::TCompare>;
+    using TNames = SkewMapper_<SkewNamePair_, typename TTypes::TNameMap>;
+    using TRanks = SkewMapper_<SkewNamePair_, typename TTypes::TRankMap>;
+
+    unsigned const total = length(in);
+    unsigned const n = _skewSampledLengths<MODULUS>(total);
+    TTuples tuples;
+    _skewSample<MODULUS>(in, tuples, n);
+
+    TNames names(typename TTypes::TNameMap(n), poolParameters);
+    unsigned const lastName = _skewName<typename TTypes::TCompare>(tuples, names);
+
+    TRanks ranks(typename TTypes::TRankMap(n), poolParameters);
+    if (_skewNamesUnique(lastName, names.size))
+        _skewNamesAreRanks(ranks, names);
+    else
+        level.rankRepeated(names, ranks, _skewSlotLength<MODULUS>(total));
+    level.extend(in, ranks);
 }
 
 // A level yields as many values as its merger.

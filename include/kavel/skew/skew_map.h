@@ -15,6 +15,10 @@
 //
 // Within a slice the next slot holds the suffix of the same residue one modulus further on, so the
 // suffixes of the reduced string continue the sampled suffixes they start with.
+//
+//   _skewSlotLength     the inverse of the sliced maps: slot back to suffix length
+
+#include <kavel/skew/skew_dc.h>
 
 namespace kavel {
 
@@ -70,6 +74,32 @@ struct _skew3NMapLinear {
     TResult operator()(TValue const &value) const {
         TResult const length = value.first;
         return f + length / 3 - length;
+    }
+};
+
+// Slot s of the reduced string of a sequence of total names back to the length of the sampled suffix it
+// stands for. The slices are the cover's residues, largest first (as SkewDC_ lists them, backwards); slice
+// k holds count[k] lengths, from longest[k] down in steps of MODULUS.
+template <unsigned MODULUS>
+struct _skewSlotLength {
+    static constexpr unsigned SLICES = SkewDC_<MODULUS>::VALUE[0];
+
+    unsigned count[SLICES] = {};
+    unsigned longest[SLICES] = {};
+
+    explicit _skewSlotLength(unsigned total) {
+        for (unsigned k = 0; k < SLICES; ++k) {
+            unsigned const residue = SkewDC_<MODULUS>::VALUE[SLICES - k];
+            count[k] = _skewLengthsOfResidue<MODULUS>(total, residue);
+            longest[k] = total - (total + MODULUS - residue) % MODULUS;
+        }
+    }
+
+    unsigned operator()(unsigned s) const {
+        unsigned k = 0;
+        for (; k + 1 < SLICES && s >= count[k]; ++k)
+            s -= count[k];
+        return longest[k] - MODULUS * s;
     }
 };
 

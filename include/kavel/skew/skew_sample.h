@@ -6,8 +6,8 @@
 // position N - L on, 0 beyond the end) into a sorter pool. The records come in text order, the longest
 // suffix first; the pass holds only its window.
 
+#include <kavel/pipe/pipe_base.h>
 #include <kavel/skew/skew_dc.h>
-#include <kavel/skew/skew_pipe.h>
 
 namespace kavel {
 

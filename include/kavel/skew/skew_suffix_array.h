@@ -17,11 +17,12 @@
 #include <kavel/basic/basic_exception.h>
 #include <kavel/basic/basic_tag.h>
 #include <kavel/basic/packed_pair.h>
+#include <kavel/pipe/pipe_source.h>
 #include <kavel/sequence/string_base.h>
 #include <kavel/sequence/string_set.h>
 #include <kavel/skew/skew_7_multi.h>
-#include <kavel/skew/skew_pipe_modules.h>
-#include <kavel/skew/skew_pipe_source.h>
+#include <kavel/skew/skew_modules.h>
+#include <kavel/skew/skew_residue_count.h>
 
 namespace kavel {
 
@@ -40,15 +41,16 @@ void _skewCheckRepresentable(TLimits const &limits) {
     if (entries > _skewMaxEntry<TPos>())
         KAVEL_FAIL("skew/skew_suffix_array", "Suffix-array construction: %lu entries, more than %lu",
                    static_cast<unsigned long>(entries), static_cast<unsigned long>(_skewMaxEntry<TPos>()));
-    std::uint64_t sampled = 0;
+    SkewResidueCounts_ counts;
     for (std::uint64_t e = 0; e < entries; ++e) {
         std::uint64_t const entryLength = limits[e + 1] - limits[e];
         if (entryLength > 255)
             KAVEL_FAIL("skew/skew_suffix_array",
                        "Suffix-array construction: entry %lu has %lu symbols, more than 255",
                        static_cast<unsigned long>(e), static_cast<unsigned long>(entryLength));
-        sampled += _skew7SampledOfEntry(static_cast<unsigned>(entryLength));
+        counts.addEntry(static_cast<unsigned>(entryLength));
     }
+    std::uint64_t const sampled = counts.sampled();
     if (sampled > 0xFFFFFFFFu)
         KAVEL_FAIL("skew/skew_suffix_array", "Suffix-array construction: %lu sampled positions, 2^32 or more",
                    static_cast<unsigned long>(sampled));

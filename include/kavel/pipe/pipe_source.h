@@ -1,14 +1,14 @@
-#ifndef KAVEL_SKEW_SKEW_PIPE_SOURCE_H
-#define KAVEL_SKEW_SKEW_PIPE_SOURCE_H
+#ifndef KAVEL_PIPE_PIPE_SOURCE_H
+#define KAVEL_PIPE_PIPE_SOURCE_H
 
-// The head of the construction's chain: a Source yields the elements of a string, first to last, and a
+// The head of a chain: a Source yields the elements of a string, first to last, and a
 // Caster shows each value of its input as another type of the same size, bit for bit (the text's char
 // entries as unsigned bytes, so that symbols order as unsigned numbers).
 
 #include <cstring>
 
+#include <kavel/pipe/pipe_base.h>
 #include <kavel/sequence/string_base.h>
-#include <kavel/skew/skew_pipe.h>
 
 namespace kavel {
 

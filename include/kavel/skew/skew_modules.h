@@ -1,11 +1,11 @@
-#ifndef KAVEL_SKEW_SKEW_PIPE_MODULES_H
-#define KAVEL_SKEW_SKEW_PIPE_MODULES_H
+#ifndef KAVEL_SKEW_SKEW_MODULES_H
+#define KAVEL_SKEW_SKEW_MODULES_H
 
 // The module kinds of the suffix-array construction that run an algorithm. Such a pipe does its whole
 // work in its constructor (process, over the input taken by reference), keeps the result in pools it
 // owns and is then read once, through a merger pipe over a bundle of those pools; it is never copied.
 // Its reader releases the pools by resizing them to 0. The simple modules (Source, Caster, Filter,
-// Counter, Namer) have headers of their own.
+// Counter, Namer) and the protocol are in pipe/.
 //
 // Pos is the position type of the suffix array being built, 5 bytes or one bit-packed 32-bit word.
 //
@@ -26,17 +26,9 @@
 // TPack is BitPacked<16, 16> for Dna5 text, Pack for bytes; TLimits the limits string of the set.
 
 #include <kavel/basic/basic_tag.h>
+#include <kavel/pipe/pipe_base.h>
 
 namespace kavel {
-
-template <typename TInput, typename TSpec>
-class Pipe;
-
-template <typename T1, typename T2>
-struct Bundle2;
-
-template <typename T1, typename T2, typename T3, typename T4, typename T5>
-struct Bundle5;
 
 // The modulus-7 construction; also selects the construction of a full suffix array.
 struct Skew7_ {};

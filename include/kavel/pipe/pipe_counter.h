@@ -1,5 +1,5 @@
-#ifndef KAVEL_SKEW_SKEW_PIPE_COUNTER_H
-#define KAVEL_SKEW_SKEW_PIPE_COUNTER_H
+#ifndef KAVEL_PIPE_PIPE_COUNTER_H
+#define KAVEL_PIPE_PIPE_COUNTER_H
 
 // Counter pairs each value of its input with its index in the pass, counted from 0 at every beginRead:
 // read over a suffix array it turns start positions into (position, rank) pairs.
@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include <kavel/basic/packed_pair.h>
-#include <kavel/skew/skew_pipe.h>
+#include <kavel/pipe/pipe_base.h>
 
 namespace kavel {
 

@@ -1,5 +1,5 @@
-#ifndef KAVEL_SKEW_SKEW_PIPE_NAMER_H
-#define KAVEL_SKEW_SKEW_PIPE_NAMER_H
+#ifndef KAVEL_PIPE_PIPE_NAMER_H
+#define KAVEL_PIPE_PIPE_NAMER_H
 
 // Namer<TCompare> names the tuples of a sorted input: it yields (the tuple's first value, its name),
 // where a run of consecutive tuples that TCompare calls equal (0) shares a name and the next run gets
@@ -11,7 +11,7 @@
 #include <utility>
 
 #include <kavel/basic/packed_pair.h>
-#include <kavel/skew/skew_pipe.h>
+#include <kavel/pipe/pipe_base.h>
 
 namespace kavel {
 

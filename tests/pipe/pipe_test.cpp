@@ -2,12 +2,12 @@
 // what each yields, that length agrees with eof, that passes repeat, and that a pipe copied into a pool reads
 // back.
 
+#include <kavel/pipe/pipe_base.h>
+#include <kavel/pipe/pipe_counter.h>
+#include <kavel/pipe/pipe_filter.h>
+#include <kavel/pipe/pipe_source.h>
 #include <kavel/pipe/pool_map_functors.h>
 #include <kavel/pipe/pool_mapper.h>
-#include <kavel/skew/skew_pipe.h>
-#include <kavel/skew/skew_pipe_counter.h>
-#include <kavel/skew/skew_pipe_filter.h>
-#include <kavel/skew/skew_pipe_source.h>
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "pipe/pipe_reader.h"
 #include "pipe/sorter_records.h"
-#include "skew/pipe_reader.h"
 
 namespace {
 

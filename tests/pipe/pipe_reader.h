@@ -1,5 +1,5 @@
-#ifndef KAVEL_TESTS_SKEW_PIPE_READER_H
-#define KAVEL_TESTS_SKEW_PIPE_READER_H
+#ifndef KAVEL_TESTS_PIPE_PIPE_READER_H
+#define KAVEL_TESTS_PIPE_PIPE_READER_H
 
 // One read pass over a pipe or a pool, pulled until eof, checked against the length announced before.
 
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <kavel/skew/skew_pipe.h>
+#include <kavel/pipe/pipe_base.h>
 
 namespace pipe_reader {
 

@@ -1,7 +1,7 @@
 // The Namer over sorter pools of modulus-3 tuples: worked cases, and on random tuples, against all pairs,
 // equal names exactly where the comparator answers 0.
 
-#include <kavel/skew/skew_pipe_namer.h>
+#include <kavel/pipe/pipe_namer.h>
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <kavel/basic/packed_record.h>
 #include <kavel/skew/skew_compare.h>
 
+#include "pipe/pipe_reader.h"
 #include "pipe/sorter_records.h"
-#include "skew/pipe_reader.h"
 
 namespace {
 

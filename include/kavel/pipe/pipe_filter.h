@@ -1,10 +1,10 @@
-#ifndef KAVEL_SKEW_SKEW_PIPE_FILTER_H
-#define KAVEL_SKEW_SKEW_PIPE_FILTER_H
+#ifndef KAVEL_PIPE_PIPE_FILTER_H
+#define KAVEL_PIPE_PIPE_FILTER_H
 
 // Filter<TFunctor> yields TFunctor of each value of its input. Over a names mapper (pairs of slot and
 // name, read in slot order) filterI2 drops the slot: the pipe yields the reduced sequence itself.
 
-#include <kavel/skew/skew_pipe.h>
+#include <kavel/pipe/pipe_base.h>
 
 namespace kavel {
 

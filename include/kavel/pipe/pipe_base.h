@@ -1,5 +1,5 @@
-#ifndef KAVEL_SKEW_SKEW_PIPE_H
-#define KAVEL_SKEW_SKEW_PIPE_H
+#ifndef KAVEL_PIPE_PIPE_BASE_H
+#define KAVEL_PIPE_PIPE_BASE_H
 
 // Pipeline modules: Pipe<TInput, TSpec> yields a sequence of values, one at a time, computed from its
 // input (a string, a pool, a bundle of pools or another pipe), which it holds by reference: the input
@@ -20,9 +20,11 @@
 #include <utility>
 
 #include <kavel/pipe/pool_base.h>
-#include <kavel/skew/skew_pipe_modules.h>
 
 namespace kavel {
+
+template <typename TInput, typename TSpec>
+class Pipe;
 
 // A module yields as many values as its input unless its kind (TSpec) says otherwise.
 template <typename TInput, typename TSpec>
@@ -47,8 +49,7 @@ struct PipeOver_ {
 };
 
 // Two or five inputs read together by a merger, in the order of the template arguments. A bundle holds
-// references, so copies of it read the same pools. (The pool handlers name Bundle2 only as a type, to
-// pair their memory and file members.)
+// references, so copies of it read the same pools.
 template <typename T1, typename T2>
 struct Bundle2 {
     T1 &in1;

@@ -21,7 +21,7 @@
 // depth more, which yields the suffix-array order up to q + depth symbols; buckets of fewer than two
 // positions are left alone. The bucket pass hands over each part of the directory on the thread that has
 // just placed it, and the part's buckets are sorted there and then: its slots and keys are still in that
-// thread's cache, where a later pass over all buckets had read the whole array back from memory. A part
+// thread's cache, where a later pass over all buckets would read the whole array back from memory. A part
 // holding too large a share of the positions for one thread (input of low complexity) is only noted, and
 // its buckets are shared among all threads afterwards. When keys is given, it holds every slot's sort key
 // (the symbol key of the window from q on, as the bucket pass left it), which the sort reads instead of
@@ -55,7 +55,7 @@ public:
     }
 
     // The buckets of the large parts on all threads, handed out 16 at a time, whatever their sizes: a
-    // bucket takes about a microsecond, and threads taking one at a time had met on the loop's counter.
+    // bucket's sort is short, and threads taking one at a time would meet on the loop's counter.
     void sortDeferred() {
         if (deferred_.empty())
             return;

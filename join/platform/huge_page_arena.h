@@ -3,7 +3,7 @@
 
 // Memory for many small arrays that live as long as their owner: handed out in order from blocks advised
 // as huge pages, and freed all at once. Each small array from the heap would lie on 4 KiB pages of its
-// own, and where page faults are slow, first touching them had cost more than filling them.
+// own, and where page faults are slow, first touching them costs more than filling them.
 
 #include <kavel/sequence/block_memory.h>
 

@@ -95,9 +95,8 @@ inline void _indexDatabase(IndexJoin_<TText, TIndex, TWriter> &join, Db<TText, v
         suffixes.shortest = seedLength;
     build(join.dbIndex, db, suffixes, reach);
     // Below a directory as deep as Dna5's the children are small and their ends take few probes, while
-    // the common-prefix lengths of redundant reads are long to compute: on 100,000 reads they cost more
-    // indexing time than they saved in the join. Where no suffix reaches below the directory, nothing
-    // would read them.
+    // the common-prefix lengths of redundant reads are long to compute: they cost more indexing time than
+    // they save in the join. Where no suffix reaches below the directory, nothing would read them.
     if (join.dbIndex.gramLength < DbGramLength_<kavel::Dna5>::VALUE && !_allShorterThanGram(db))
         kavel::createLcpTable(join.dbIndex.index);
 }

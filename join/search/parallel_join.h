@@ -32,7 +32,8 @@
 // A job as the split search leaves it: one node pair (the seed node in the seed index of the job's level)
 // and, for edit distance, one column. Only the nodes are kept, not the iterators around them, which a
 // thread rebuilds over the join's indices when it runs the job: the split search of a byte database makes
-// hundreds of thousands of jobs, and first touching their memory had cost more than the search itself.
+// hundreds of thousands of jobs, and first touching the memory of their iterators would cost more than the
+// search itself.
 template <typename TIndex>
 struct JobNodes_ {
     kavel::NodeDesc<TIndex> text;
@@ -149,8 +150,8 @@ inline void _loadJob(kavel::LevenshteinFinder_<TIndex, TSpec> &finder, TDelegate
 // when the others are nearly done. A job's budget and the seeds below its seed node (counted up to 2^24 - 1)
 // tell its length best; the split search leaves the large budgets' jobs at the end of the list. Jobs of
 // equal weight keep their order. Each job's weight and number form one integer, sorted in a list of its
-// own: a sort that compared the jobs themselves would wait on memory at every comparison, and the serial
-// sort of a byte database's jobs had taken as long as its split search; it runs on all threads.
+// own: a sort that compared the jobs themselves would wait on memory at every comparison. It runs on all
+// threads: on one, the sort of a byte database's jobs takes as long as its split search.
 template <typename TJobs>
 inline std::vector<std::uint32_t> _longestFirst(TJobs const &jobs) {
     constexpr std::uint64_t MOST_SEEDS = (std::uint64_t(1) << 24) - 1;
@@ -228,7 +229,7 @@ inline void _deepenJobs(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<Parall
 // The split search: the whole seed tries of all levels are searched down to seed depth 1 only, on the
 // calling thread; the node pairs there are then searched down to splitDepth on all threads. A byte
 // database's edit-distance level has hundreds of thousands of node pairs at depth 2, and one thread
-// searching for all of them had kept the others waiting.
+// searching for all of them would keep the others waiting.
 template <typename TText, typename TIndex, typename TWriter>
 inline void _splitSearch(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<Parallel_>> &finder) {
     std::uint64_t const splitDepth = std::min(finder.queryIndex.seedLength, finder.splitDepth);

@@ -61,7 +61,7 @@ public:
     }
 
     // Set bits. x86-64's baseline has no population-count instruction, and there the builtin is a library
-    // call that cost more than the rest of the bound: the instruction is used where the processor has it.
+    // call that costs more than the rest of the bound: the instruction is used where the processor has it.
     static std::int32_t count(std::uint64_t x) {
 #if defined(__x86_64__)
         if (HAS_POPCOUNT_) {

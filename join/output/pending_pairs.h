@@ -8,6 +8,8 @@
 // and flushes its own batch; every batch is flushed before the join returns, so the records are all
 // written before the writer closes, in an order that is not defined anyway.
 
+#include "platform/cache.h"
+
 #include <omp.h>
 
 #include <cstdint>
@@ -48,7 +50,7 @@ private:
     static constexpr std::size_t HELD_BYTES = 1 << 20; // records kept at most while another thread writes
 
     // A cache line of its own for each thread's count.
-    struct alignas(64) Batch {
+    struct alignas(CACHE_LINE_BYTES_) Batch {
         unsigned count = 0;
         std::pair<std::uint32_t, std::uint32_t> pairs[SIZE];
         std::string text; // formatted records not yet written

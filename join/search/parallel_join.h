@@ -26,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <iostream>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -155,10 +156,11 @@ inline void _loadJob(kavel::LevenshteinFinder_<TIndex, TSpec> &finder, TDelegate
 template <typename TJobs>
 inline std::vector<std::uint32_t> _longestFirst(TJobs const &jobs) {
     constexpr std::uint64_t MOST_SEEDS = (std::uint64_t(1) << 24) - 1;
+    constexpr unsigned char MOST_BUDGET = std::numeric_limits<unsigned char>::max();
     std::vector<std::uint64_t> keys(length(jobs));
     for (std::uint32_t i = 0; i < keys.size(); ++i) {
         std::uint64_t const seeds = std::min(jobs[i].seed.rangeEnd - jobs[i].seed.rangeBegin, MOST_SEEDS);
-        keys[i] = std::uint64_t(255 - jobs[i].maxScore) << 56 | (MOST_SEEDS - seeds) << 32 | i;
+        keys[i] = std::uint64_t(MOST_BUDGET - jobs[i].maxScore) << 56 | (MOST_SEEDS - seeds) << 32 | i;
     }
     __gnu_parallel::sort(keys.begin(), keys.end());
     std::vector<std::uint32_t> order(keys.size());

@@ -108,14 +108,20 @@ bool _writeText(TWriter &writer, std::string &text, bool wait) {
     return true;
 }
 
+// One thread's way into the writer for pairs written one at a time: the records are formatted in the
+// thread's own buffer, grown once and reused for every pair.
+template <typename TWriter>
+struct ThreadWriter_ {
+    TWriter &writer;
+    std::string text;
+};
+
 // An accepted pair, in both orders, both records under the lock at once.
-template <typename TText, typename TDbSpec>
-void _write(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> &writer, std::uint32_t i,
-            std::uint32_t j) {
-    thread_local std::string text; // each thread's, grown once and reused
+template <typename TWriter>
+void _write(ThreadWriter_<TWriter> &thread, std::uint32_t i, std::uint32_t j) {
     std::pair<std::uint32_t, std::uint32_t> const pair{i, j};
-    _formatPairs(writer, &pair, 1, text);
-    _writeText(writer, text, true);
+    _formatPairs(thread.writer, &pair, 1, thread.text);
+    _writeText(thread.writer, thread.text, true);
 }
 
 // Writes every entry with itself in database order, closes the file and makes it the result: false,

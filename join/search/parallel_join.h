@@ -175,8 +175,8 @@ inline std::vector<std::uint32_t> _longestFirst(TJobs const &jobs) {
 constexpr std::uint64_t MERGED_SEEDS_ = std::uint64_t(1) << 16;
 
 // Each job is searched to the end by one thread, handed out one at a time; every thread reuses one finder
-// for all its jobs, and filters what it still holds of merged reports and inserts and writes what it
-// still holds of accepted pairs before the region ends.
+// for all its jobs, and filters what it still holds of merged reports, inserts and writes what it still
+// holds of accepted pairs and adds its counts before the region ends.
 template <typename TFinder, typename TDelegate, typename TJobs>
 inline void _runJobs(TDelegate &delegate, TJobs const &jobs) {
     int const count = static_cast<int>(length(jobs));
@@ -188,12 +188,12 @@ inline void _runJobs(TDelegate &delegate, TJobs const &jobs) {
         for (int i = 0; i < count; ++i) {
             _loadJob(finder, delegate, jobs[order[static_cast<std::size_t>(i)]]);
             kavel::_find(finder, delegate, kavel::StageInitial_());
-            if (_mergedReports().held() >= MERGED_SEEDS_)
+            if (_threadOf(delegate).merged.held() >= MERGED_SEEDS_)
                 _filterMergedReports(delegate);
             _emptySearch(finder);
         }
         _filterMergedReports(delegate);
-        _flushAccepted(delegate);
+        _flushThread(delegate);
     }
 }
 
@@ -263,7 +263,7 @@ inline void execute(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<Parallel_>
     std::cout << "Apx jobs count:\t\t\t\t" << static_cast<std::uint32_t>(length(finder.apxJobs)) << std::endl;
     unsigned const threads = static_cast<unsigned>(omp_get_max_threads());
     _splitExactJobs(finder, threads);
-    _startAccepting(finder, threads);
+    _startThreads(finder, threads);
     _runJobs<kavel::HammingFinder_<TIndex, kavel::Bottom_>>(finder, finder.extJobs);
     _runJobs<kavel::LevenshteinFinder_<TIndex, kavel::Bottom_>>(finder, finder.apxJobs);
 }

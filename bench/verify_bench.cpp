@@ -45,10 +45,11 @@ void verifyPairs(benchmark::State &state, support::Alphabet alphabet, std::size_
     unsigned const k = static_cast<unsigned>(state.range(0));
     Db<TText> const db = makePairs<TText>(alphabet, minLength, maxLength, k);
     std::uint32_t const pairs = entryCount(db) / 2;
+    typename MaskTableOf_<TText>::Type masks;
     std::uint64_t accepted = 0;
     for (auto _ : state)
         for (std::uint32_t p = 0; p < pairs; ++p)
-            accepted += _computeEditDistanceBanded(db.text[2 * p], db.text[2 * p + 1], k) <= k;
+            accepted += _computeEditDistanceBanded(masks, db.text[2 * p], db.text[2 * p + 1], k) <= k;
     benchmark::DoNotOptimize(accepted);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * pairs));
 }

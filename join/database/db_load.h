@@ -88,7 +88,7 @@ void _setAvgLength(Db<TText, TSpec> &db) {
 }
 
 // Room for the symbols and the names of a file of `bytes` bytes, which hold fewer bytes than the file:
-// growing them by doubling instead copied them and took fresh memory, page by page, again and again. As
+// growing them by doubling instead would copy them and take fresh memory, page by page, again and again. As
 // large as the file, the blocks of a large file also get huge pages, which its first touch faults in far
 // fewer times.
 template <typename TText, typename TSpec>

@@ -5,6 +5,7 @@
 // each bucket by one thread.
 
 #include "index/suffix_key_sort.h"
+#include "platform/cache.h"
 
 #include <kavel/index/index_qgram_less.h>
 
@@ -21,7 +22,7 @@
 // depth more, which yields the suffix-array order up to q + depth symbols; buckets of fewer than two
 // positions are left alone. The bucket pass hands over each part of the directory on the thread that has
 // just placed it, and the part's buckets are sorted there and then: its slots and keys are still in that
-// thread's cache, where a later pass over all buckets had read the whole array back from memory. A part
+// thread's cache, where a later pass over all buckets would read the whole array back from memory. A part
 // holding too large a share of the positions for one thread (input of low complexity) is only noted, and
 // its buckets are shared among all threads afterwards. When keys is given, it holds every slot's sort key
 // (the symbol key of the window from q on, as the bucket pass left it), which the sort reads instead of
@@ -54,16 +55,17 @@ public:
             _sortBucket(bucketFirst(k), ends[k], keyed);
     }
 
-    // The buckets of the large parts on all threads, handed out 16 at a time, whatever their sizes: a
-    // bucket takes about a microsecond, and threads taking one at a time had met on the loop's counter.
+    // The buckets of the large parts on all threads, handed out BUCKETS_A_TAKE at a time, whatever their
+    // sizes: a bucket's sort is short, and threads taking one at a time would meet on the loop's counter.
     void sortDeferred() {
         if (deferred_.empty())
             return;
+        constexpr int BUCKETS_A_TAKE = 16;
         std::int64_t const n = static_cast<std::int64_t>(deferred_.size());
 #pragma omp parallel
         {
             auto &keyed = keyed_[static_cast<std::size_t>(omp_get_thread_num())].buffer;
-#pragma omp for schedule(dynamic, 16) nowait
+#pragma omp for schedule(dynamic, BUCKETS_A_TAKE) nowait
             for (std::int64_t j = 0; j < n; ++j)
                 _sortBucket(deferred_[static_cast<std::size_t>(j)].first,
                             deferred_[static_cast<std::size_t>(j)].last, keyed);
@@ -91,7 +93,7 @@ private:
     std::uint64_t largePart_;
     // Each thread's buffer, reused for every bucket, on a cache line of its own: a bucket's sort resizes
     // it, and neighbours written by other threads would have bounced between their caches.
-    struct alignas(64) Keyed {
+    struct alignas(CACHE_LINE_BYTES_) Keyed {
         std::vector<SuffixKeyed_<TSAValue>> buffer;
     };
     std::vector<Keyed> keyed_;

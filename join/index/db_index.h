@@ -3,10 +3,11 @@
 
 // The database index: positions of the database bucketed by their first q symbols (a counting sort into
 // the bucket directory), then every bucket sorted in parallel behind its shared q symbols. The exact join
-// indexes the start of every entry and walks the buckets; the index joins index the positions where a
-// seed can match and walk the suffix array as a trie. When no entry has q symbols, the index joins' array
-// is the full suffix array instead, which the first trie iterator has the bounded-memory construction
-// build.
+// indexes the start of every entry and walks the buckets. The index joins index only the positions whose
+// suffix is long enough for a seed to match (IndexedSuffixes_: every position once seeds may have errors,
+// see _indexDatabase) and walk the suffix array as a trie. When no entry has q symbols, the index joins'
+// array is the full suffix array instead, of every position, which the first trie iterator has the
+// bounded-memory construction build.
 
 #include "database/db.h"
 #include "index/db_bucket_sort.h"
@@ -53,11 +54,12 @@ inline std::uint64_t _dbSortDepth(std::uint64_t q, kavel::Tag<Default_>) {
     return DB_INDEX_DEPTH_ - q;
 }
 
-// Builds the index over db's text, with the exact join's tag (entry starts) or the default one (every
-// position), sorted depth symbols behind the first q; the suffix array and the directory are sized
-// exactly. With keys (the index joins), the directory is the index's own 32-bit one, which the trie walks
-// read, and the index also gets its symbol keys of the sorted levels behind the q (as many as a key
-// holds), which the bucket pass rolls along the text and the bucket sort sorts by.
+// Builds the index over the positions of db's text that tag names: the exact join's (entry starts), the
+// index joins' IndexedSuffixes_ (the suffixes a seed can match) or the default one (every position), sorted
+// depth symbols behind the first q; the suffix array and the directory are sized exactly. With keys (the
+// index joins), the directory is the index's own 32-bit one, which the trie walks read, and the index also
+// gets its symbol keys of the sorted levels behind the q (as many as a key holds), which the bucket pass
+// rolls along the text and the bucket sort sorts by.
 template <typename TIndex, typename TText, typename TBuildSpec>
 inline void _buildSorted(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, TBuildSpec tag,
                          std::uint64_t depth, bool keys = false) {

@@ -6,6 +6,7 @@
 // both refuse entries longer than 255 symbols. The entry count is tested first.
 
 #include "database/db.h"
+#include "index/db_positions.h"
 
 #include <kavel/basic/basic_tag.h>
 #include <kavel/index/index_sa.h>
@@ -15,7 +16,7 @@
 #include <type_traits>
 
 constexpr std::uint32_t SMALL_DB_MAX_ENTRIES_ = (std::uint32_t(1) << 24) - 1;
-constexpr std::uint32_t INDEX_MAX_LENGTH_ = 255;
+constexpr std::uint32_t INDEX_MAX_LENGTH_ = DB_INDEX_MAX_OFFSETS_ - 1;
 
 // Names the first entry that is too long: path, its line (record k is on line k + 1) and its length.
 template <typename TText, typename TDbSpec>

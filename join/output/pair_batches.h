@@ -2,11 +2,10 @@
 #define JOIN_OUTPUT_PAIR_BATCHES_H
 
 // One thread's insertions into a PairSet: pairs wait in a small batch per shard, and a full batch is
-// inserted under one taking of the shard's lock. With eight threads inserting millions of pairs one at a
-// time, the lock's cache line moving from thread to thread had cost more than the insertions (a tenth of
-// the join on reads at K = 8, a third on place names at K = 3). A pair waiting in a batch is not in the
-// set yet: a lookup misses it, and a thread that finds it again verifies it again; the set still takes
-// it once.
+// inserted under one taking of the shard's lock. With many threads inserting millions of pairs one at a
+// time, the lock's cache line moving from thread to thread would cost more than the insertions. A pair
+// waiting in a batch is not in the set yet: a lookup misses it, and a thread that finds it again verifies
+// it again; the set still takes it once.
 
 #include "output/pair_set.h"
 

@@ -13,6 +13,7 @@
 // current one. A lookup that races with an insertion may miss the new pair, never report an absent one:
 // callers use it only to skip work that the insertion then settles.
 
+#include "platform/cache.h"
 #include "platform/huge_page_arena.h"
 
 #include <atomic>
@@ -110,9 +111,8 @@ public:
 
 private:
     static constexpr unsigned FIRST_SLOT_BITS = 4;
-    // Slot arrays start on a cache line, so the low six bits of their address hold the log2 of their size.
-    static constexpr std::size_t LINE = 64;
-    static constexpr std::uint64_t SLOT_BITS_MASK = LINE - 1;
+    // Slot arrays start on a cache line, so the low bits of their address hold the log2 of their size.
+    static constexpr std::uint64_t SLOT_BITS_MASK = CACHE_LINE_BYTES_ - 1;
 
     struct Table {
         unsigned slotBits; // log2 of the number of slots
@@ -135,8 +135,9 @@ private:
     // What lookups read and what insertions write lie on different cache lines, so that an insertion
     // does not take the shard's line away from the threads looking it up.
     struct Shard {
-        alignas(LINE) std::atomic<std::uint64_t> published{0}; // current slots address | slotBits; 0: none
-        alignas(LINE) std::mutex lock;
+        // The current slots' address | slotBits; 0: none.
+        alignas(CACHE_LINE_BYTES_) std::atomic<std::uint64_t> published{0};
+        alignas(CACHE_LINE_BYTES_) std::mutex lock;
         std::unique_ptr<Table> current;
         std::uint64_t size = 0;
     };

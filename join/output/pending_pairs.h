@@ -3,10 +3,12 @@
 
 // Accepted pairs on their way to the result writer, gathered per thread so that a thread takes the
 // writer's lock once per batch rather than once per record: with many threads finding many pairs, the lock
-// changing hands took more time than writing. A thread formats its batch itself; when another thread is
+// changing hands takes more time than writing. A thread formats its batch itself; when another thread is
 // writing, it keeps the records and goes on joining instead of waiting, up to a limit. Each thread adds to
 // and flushes its own batch; every batch is flushed before the join returns, so the records are all
 // written before the writer closes, in an order that is not defined anyway.
+
+#include "platform/cache.h"
 
 #include <omp.h>
 
@@ -48,7 +50,7 @@ private:
     static constexpr std::size_t HELD_BYTES = 1 << 20; // records kept at most while another thread writes
 
     // A cache line of its own for each thread's count.
-    struct alignas(64) Batch {
+    struct alignas(CACHE_LINE_BYTES_) Batch {
         unsigned count = 0;
         std::pair<std::uint32_t, std::uint32_t> pairs[SIZE];
         std::string text; // formatted records not yet written

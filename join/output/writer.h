@@ -79,8 +79,8 @@ inline void _formatRecord(std::string &text, NameInfix_ const &first, NameInfix_
 }
 
 // Appends the records of accepted pairs (i, j), each in both orders, to text, and counts them. Records
-// are formatted outside the writer's lock: with many threads finding many pairs, the lock had been held
-// while the names were looked up and copied.
+// are formatted outside the writer's lock: with many threads finding many pairs, a lock held while the
+// names are looked up and copied keeps the others waiting.
 template <typename TText, typename TDbSpec, typename TPair>
 void _formatPairs(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> &writer,
                   TPair const *pairs, std::size_t count, std::string &text) {
@@ -94,7 +94,7 @@ void _formatPairs(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join
 
 // Writes formatted records under the writer's lock and empties text. Without wait, nothing is written
 // while another thread holds the lock: false then, and text is left as it was. The stream's write may wait
-// for the file, and threads that queued behind it had lost a tenth of the join.
+// for the file, and threads queued behind it would wait with it.
 template <typename TWriter>
 bool _writeText(TWriter &writer, std::string &text, bool wait) {
     std::unique_lock<std::mutex> held(writer.lock, std::defer_lock);
@@ -108,14 +108,20 @@ bool _writeText(TWriter &writer, std::string &text, bool wait) {
     return true;
 }
 
+// One thread's way into the writer for pairs written one at a time: the records are formatted in the
+// thread's own buffer, grown once and reused for every pair.
+template <typename TWriter>
+struct ThreadWriter_ {
+    TWriter &writer;
+    std::string text;
+};
+
 // An accepted pair, in both orders, both records under the lock at once.
-template <typename TText, typename TDbSpec>
-void _write(Writer<Db<TText, TDbSpec>, Db<TText, TDbSpec>, kavel::Tag<Join_>> &writer, std::uint32_t i,
-            std::uint32_t j) {
-    thread_local std::string text; // each thread's, grown once and reused
+template <typename TWriter>
+void _write(ThreadWriter_<TWriter> &thread, std::uint32_t i, std::uint32_t j) {
     std::pair<std::uint32_t, std::uint32_t> const pair{i, j};
-    _formatPairs(writer, &pair, 1, text);
-    _writeText(writer, text, true);
+    _formatPairs(thread.writer, &pair, 1, thread.text);
+    _writeText(thread.writer, thread.text, true);
 }
 
 // Writes every entry with itself in database order, closes the file and makes it the result: false,

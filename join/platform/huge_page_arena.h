@@ -3,7 +3,9 @@
 
 // Memory for many small arrays that live as long as their owner: handed out in order from blocks advised
 // as huge pages, and freed all at once. Each small array from the heap would lie on 4 KiB pages of its
-// own, and where page faults are slow, first touching them had cost more than filling them.
+// own, and where page faults are slow, first touching them costs more than filling them.
+
+#include "platform/cache.h"
 
 #include <kavel/sequence/block_memory.h>
 
@@ -22,8 +24,8 @@ public:
             kavel::_freeBlock(block.first, block.second);
     }
 
-    // bytes of uninitialised memory; with bytes a multiple of 64, each array starts on a cache line.
-    // Safe to call from several threads.
+    // bytes of uninitialised memory; with bytes a multiple of CACHE_LINE_BYTES_, each array starts on a
+    // cache line. Safe to call from several threads.
     void *allocate(std::size_t bytes) {
         std::lock_guard<std::mutex> const guard(lock_);
         if (bytes >= BLOCK_BYTES)

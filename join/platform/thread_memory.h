@@ -3,11 +3,11 @@
 
 // Address space that threads reserve whether they use it or not: the allocator gives a thread that meets
 // a busy arena an arena of its own (64 MiB reserved each), and every thread gets a stack of the stack
-// limit (often 8 MiB). Under an address-space limit, which batch schedulers set, eight threads then
-// needed hundreds of megabytes more than one: a run that fitted on one thread failed on eight. Under such
-// a limit, two arenas and stacks of 2 MiB (the searches keep their stacks on the heap) keep the
-// reservations small. Without one, the arenas stay as they are: on the place names, eight threads that
-// share two arenas joined 20% slower.
+// limit (often 8 MiB). Under an address-space limit, which batch schedulers set, eight threads then need
+// hundreds of megabytes more than one: a run that fits on one thread fails on eight. Under such a limit,
+// two arenas and stacks of 2 MiB (the searches keep their stacks on the heap) keep the reservations small.
+// Without one, the arenas stay as they are: threads that share few arenas wait for each other's
+// allocations.
 
 #include <malloc.h>
 #include <pthread.h>

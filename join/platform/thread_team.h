@@ -3,11 +3,10 @@
 
 // The start of a run's thread team. A new thread starts on its creator's processor or on another busy one,
 // and while the team's threads spin waiting for work, a thread placed behind one of them waits for the
-// scheduler's next tick (4 ms) to run: seen in each of a run's first parallel regions on an eight-processor
-// machine, 20-35 ms in all. So the team is started once at the beginning, each thread moving itself to a
-// processor of its own and then taking back the processors it could run on before: nothing stays pinned,
-// and the scheduler moves the threads as it would have. Threads that the OpenMP runtime binds to places
-// itself are left where it put them.
+// scheduler's next tick to run, in each of a run's first parallel regions. So the team is started once at
+// the beginning, each thread moving itself to a processor of its own and then taking back the processors it
+// could run on before: nothing stays pinned, and the scheduler moves the threads as it would have. Threads
+// that the OpenMP runtime binds to places itself are left where it put them.
 
 #include <omp.h>
 #include <sched.h>
@@ -46,7 +45,7 @@ inline void startThreadTeam() {
                 ::sched_setaffinity(0, sizeof before, &before);
         }
         // Until every thread has moved, the others give way rather than spin at the region's end: a thread
-        // started or moved onto a processor where another spins had waited there for the tick.
+        // started or moved onto a processor where another spins waits there for the tick.
         settled.fetch_add(1);
         while (settled.load() < omp_get_num_threads())
             ::sched_yield();

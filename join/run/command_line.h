@@ -3,6 +3,7 @@
 
 // The tool's command-line interface, and reading a parsed command line into the run's Options.
 
+#include "index/index_limits.h"
 #include "run/options.h"
 
 #include <kavel/arg_parse/arg_parse_parse.h>
@@ -25,7 +26,7 @@ inline void setupArgumentParser(kavel::ArgumentParser &parser) {
     kavel::addArgument(parser, ArgParseArgument(ArgParseArgument::INPUT_FILE));
     kavel::addArgument(parser, ArgParseArgument(ArgParseArgument::INTEGER));
     kavel::setMinValue(parser, 1, "0");
-    kavel::setMaxValue(parser, 1, "32");
+    kavel::setMaxValue(parser, 1, std::to_string(MAX_ERRORS_));
 
     // Nameless options are headings of the help; one without a text is left out of it.
     kavel::addOption(parser, ArgParseOption("", "", ""));
@@ -33,17 +34,20 @@ inline void setupArgumentParser(kavel::ArgumentParser &parser) {
 
     kavel::addOption(parser, ArgParseOption("t", "threads", "Specify the number of threads to use.",
                                             ArgParseArgument::INTEGER));
-    kavel::setMinValue(parser, "threads", "1");
-    kavel::setMaxValue(parser, "threads", "64");
-    kavel::setDefaultValue(parser, "threads", "8");
+    kavel::setMinValue(parser, "threads", std::to_string(MIN_THREADS_));
+    kavel::setMaxValue(parser, "threads", std::to_string(MAX_THREADS_));
+    kavel::setDefaultValue(parser, "threads", std::to_string(DEFAULT_THREADS_));
 
     kavel::addOption(
         parser, ArgParseOption("i", "input-type", "Specify the type of input.", ArgParseArgument::STRING));
     kavel::setValidValues(parser, "input-type", "dna geo");
     kavel::setRequired(parser, "input-type");
 
-    kavel::addOption(parser,
-                     ArgParseOption("g", "huge", "Required if the db contains more than 16M entries."));
+    // The default index's entry limit, in units of 2^20.
+    std::string const mostEntries = std::to_string((SMALL_DB_MAX_ENTRIES_ + 1) >> 20) + "M";
+    kavel::addOption(
+        parser,
+        ArgParseOption("g", "huge", "Required if the db contains more than " + mostEntries + " entries."));
 
     kavel::addOption(parser,
                      ArgParseOption("o", "output-file", "Specify an output file.", ArgParseArgument::STRING));
@@ -55,7 +59,7 @@ inline void setupArgumentParser(kavel::ArgumentParser &parser) {
     kavel::addOption(parser,
                      ArgParseOption("sl", "seed-length", "Minimum seed length.", ArgParseArgument::INTEGER));
     kavel::setMinValue(parser, "seed-length", "0");
-    kavel::setMaxValue(parser, "seed-length", "100");
+    kavel::setMaxValue(parser, "seed-length", std::to_string(MAX_MIN_SEED_LENGTH_));
     kavel::setDefaultValue(parser, "seed-length", 0);
 }
 

@@ -8,6 +8,7 @@
 #include "database/db.h"
 #include "index/db_buckets.h"
 #include "index/db_index.h"
+#include "output/writer.h"
 #include "search/db_finder.h"
 
 #include <kavel/basic/basic_tag.h>
@@ -72,6 +73,7 @@ inline void execute(DbFinder<TText, TIndex, void, TWriter, kavel::Exact> &finder
     int const n = static_cast<int>(length(buckets));
 #pragma omp parallel
     {
+        ThreadWriter_<TWriter> out{*finder.writer, {}};
 #pragma omp for schedule(dynamic, 1) nowait
         for (int j = 0; j < n; ++j) {
             std::uint32_t const lo = static_cast<std::uint32_t>(dir[b[j] - 1]);
@@ -81,10 +83,10 @@ inline void execute(DbFinder<TText, TIndex, void, TWriter, kavel::Exact> &finder
             for (std::uint32_t k = lo + 1; k < hi; ++k) {
                 if (_sameEntryBehind(db, kavel::getFirst(sa[run]), kavel::getFirst(sa[k]), q))
                     continue;
-                _writeRun(sa, run, k, *finder.writer);
+                _writeRun(sa, run, k, out);
                 run = k;
             }
-            _writeRun(sa, run, hi, *finder.writer);
+            _writeRun(sa, run, hi, out);
         }
     }
 }

@@ -9,10 +9,10 @@
 #include "database/db.h"
 #include "index/db_index.h"
 #include "index/db_positions.h"
-#include "output/pair_batches.h"
 #include "output/pair_set.h"
 #include "output/pending_pairs.h"
 #include "search/db_finder.h"
+#include "search/index_join_thread.h"
 #include "search/seed_index.h"
 #include "search/seed_plan.h"
 #include "verify/symbol_bound.h"
@@ -47,8 +47,8 @@ struct IndexJoin_ {
     SymbolBound symbolBound; // refuses most candidates before the kernel
     // Pairs accepted so far: a pair that several seeds find is written once.
     PairSet accepted;
-    std::vector<PairBatches> acceptedBatches; // one for each thread
     PendingPairs<TWriter> pending;
+    std::vector<IndexJoinThread_<TText>> threads; // one for each thread of the join
 
     IndexJoin_(TDb &db, TWriter &runWriter) : text(&db), writer(&runWriter), verifier(db) {}
 };
@@ -59,20 +59,29 @@ inline auto _toPending(IndexJoin_<TText, TIndex, TWriter> &join) {
     return [&join](std::uint32_t a, std::uint32_t b) { join.pending.add(a, b); };
 }
 
-// Batches of accepted pairs and pending records for the given number of threads.
+// The state and the pending records of each of the given number of threads.
 template <typename TText, typename TIndex, typename TWriter>
-inline void _startAccepting(IndexJoin_<TText, TIndex, TWriter> &join, unsigned threads) {
-    join.acceptedBatches.clear();
+inline void _startThreads(IndexJoin_<TText, TIndex, TWriter> &join, unsigned threads) {
+    join.threads.clear();
+    join.threads.reserve(threads);
     for (unsigned t = 0; t < threads; ++t)
-        join.acceptedBatches.emplace_back(join.accepted);
+        join.threads.emplace_back(join.accepted);
     join.pending.start(*join.writer, threads);
 }
 
-// Inserts what the calling thread's batches still hold and writes its pending records.
+// The calling thread's state.
 template <typename TText, typename TIndex, typename TWriter>
-inline void _flushAccepted(IndexJoin_<TText, TIndex, TWriter> &join) {
-    join.acceptedBatches[static_cast<std::size_t>(omp_get_thread_num())].flush(_toPending(join));
+inline IndexJoinThread_<TText> &_threadOf(IndexJoin_<TText, TIndex, TWriter> &join) {
+    return join.threads[static_cast<std::size_t>(omp_get_thread_num())];
+}
+
+// Inserts what the calling thread's batches still hold, writes its pending records and adds its counts.
+template <typename TText, typename TIndex, typename TWriter>
+inline void _flushThread(IndexJoin_<TText, TIndex, TWriter> &join) {
+    IndexJoinThread_<TText> &thread = _threadOf(join);
+    thread.accepted.flush(_toPending(join));
     join.pending.flush();
+    _addCounts(join.verifier, thread.verify.counts);
 }
 
 // Builds the database index over the positions where seeds may occur, with its bucket directory in the
@@ -95,9 +104,8 @@ inline void _indexDatabase(IndexJoin_<TText, TIndex, TWriter> &join, Db<TText, v
         suffixes.shortest = seedLength;
     build(join.dbIndex, db, suffixes, reach);
     // Below a directory as deep as Dna5's the children are small and their ends take few probes, while
-    // the common-prefix lengths of redundant reads are long to compute: on 100,000 reads they cost more
-    // indexing time than they saved in the join. Where no suffix reaches below the directory, nothing
-    // would read them.
+    // the common-prefix lengths of redundant reads are long to compute: they cost more indexing time than
+    // they save in the join. Where no suffix reaches below the directory, nothing would read them.
     if (join.dbIndex.gramLength < DbGramLength_<kavel::Dna5>::VALUE && !_allShorterThanGram(db))
         kavel::createLcpTable(join.dbIndex.index);
 }

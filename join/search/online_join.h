@@ -4,6 +4,7 @@
 // The online join: no index; every pair of distinct entries goes through the verifier.
 
 #include "database/db.h"
+#include "output/writer.h"
 #include "search/db_finder.h"
 #include "verify/verifier.h"
 
@@ -46,13 +47,14 @@ void execute(DbFinder<TText, kavel::Nothing, void, TWriter, kavel::Tag<Online_>>
     int const entries = static_cast<int>(entryCount(kavel::value(finder.query)));
 #pragma omp parallel
     {
-        VerifyCounts_ counts;
+        VerifierThread_<TText> thread;
+        ThreadWriter_<TWriter> out{*finder.writer, {}};
 #pragma omp for schedule(dynamic, 1) nowait
         for (int a = 0; a < firstEntries; ++a)
             for (int i = a + 1; i < entries; ++i)
-                _verify(finder.verifier, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(i),
-                        *finder.writer, counts);
-        _addCounts(finder.verifier, counts);
+                _verify(finder.verifier, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(i), out,
+                        thread);
+        _addCounts(finder.verifier, thread.counts);
     }
 }
 

@@ -26,13 +26,15 @@
 #include <array>
 #include <cstdint>
 #include <iostream>
+#include <limits>
 #include <utility>
 #include <vector>
 
 // A job as the split search leaves it: one node pair (the seed node in the seed index of the job's level)
 // and, for edit distance, one column. Only the nodes are kept, not the iterators around them, which a
 // thread rebuilds over the join's indices when it runs the job: the split search of a byte database makes
-// hundreds of thousands of jobs, and first touching their memory had cost more than the search itself.
+// hundreds of thousands of jobs, and first touching the memory of their iterators would cost more than the
+// search itself.
 template <typename TIndex>
 struct JobNodes_ {
     kavel::NodeDesc<TIndex> text;
@@ -149,15 +151,16 @@ inline void _loadJob(kavel::LevenshteinFinder_<TIndex, TSpec> &finder, TDelegate
 // when the others are nearly done. A job's budget and the seeds below its seed node (counted up to 2^24 - 1)
 // tell its length best; the split search leaves the large budgets' jobs at the end of the list. Jobs of
 // equal weight keep their order. Each job's weight and number form one integer, sorted in a list of its
-// own: a sort that compared the jobs themselves would wait on memory at every comparison, and the serial
-// sort of a byte database's jobs had taken as long as its split search; it runs on all threads.
+// own: a sort that compared the jobs themselves would wait on memory at every comparison. It runs on all
+// threads: on one, the sort of a byte database's jobs takes as long as its split search.
 template <typename TJobs>
 inline std::vector<std::uint32_t> _longestFirst(TJobs const &jobs) {
     constexpr std::uint64_t MOST_SEEDS = (std::uint64_t(1) << 24) - 1;
+    constexpr unsigned char MOST_BUDGET = std::numeric_limits<unsigned char>::max();
     std::vector<std::uint64_t> keys(length(jobs));
     for (std::uint32_t i = 0; i < keys.size(); ++i) {
         std::uint64_t const seeds = std::min(jobs[i].seed.rangeEnd - jobs[i].seed.rangeBegin, MOST_SEEDS);
-        keys[i] = std::uint64_t(255 - jobs[i].maxScore) << 56 | (MOST_SEEDS - seeds) << 32 | i;
+        keys[i] = std::uint64_t(MOST_BUDGET - jobs[i].maxScore) << 56 | (MOST_SEEDS - seeds) << 32 | i;
     }
     __gnu_parallel::sort(keys.begin(), keys.end());
     std::vector<std::uint32_t> order(keys.size());
@@ -172,8 +175,8 @@ inline std::vector<std::uint32_t> _longestFirst(TJobs const &jobs) {
 constexpr std::uint64_t MERGED_SEEDS_ = std::uint64_t(1) << 16;
 
 // Each job is searched to the end by one thread, handed out one at a time; every thread reuses one finder
-// for all its jobs, and filters what it still holds of merged reports and inserts and writes what it
-// still holds of accepted pairs before the region ends.
+// for all its jobs, and filters what it still holds of merged reports, inserts and writes what it still
+// holds of accepted pairs and adds its counts before the region ends.
 template <typename TFinder, typename TDelegate, typename TJobs>
 inline void _runJobs(TDelegate &delegate, TJobs const &jobs) {
     int const count = static_cast<int>(length(jobs));
@@ -185,12 +188,12 @@ inline void _runJobs(TDelegate &delegate, TJobs const &jobs) {
         for (int i = 0; i < count; ++i) {
             _loadJob(finder, delegate, jobs[order[static_cast<std::size_t>(i)]]);
             kavel::_find(finder, delegate, kavel::StageInitial_());
-            if (_mergedReports().held() >= MERGED_SEEDS_)
+            if (_threadOf(delegate).merged.held() >= MERGED_SEEDS_)
                 _filterMergedReports(delegate);
             _emptySearch(finder);
         }
         _filterMergedReports(delegate);
-        _flushAccepted(delegate);
+        _flushThread(delegate);
     }
 }
 
@@ -228,7 +231,7 @@ inline void _deepenJobs(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<Parall
 // The split search: the whole seed tries of all levels are searched down to seed depth 1 only, on the
 // calling thread; the node pairs there are then searched down to splitDepth on all threads. A byte
 // database's edit-distance level has hundreds of thousands of node pairs at depth 2, and one thread
-// searching for all of them had kept the others waiting.
+// searching for all of them would keep the others waiting.
 template <typename TText, typename TIndex, typename TWriter>
 inline void _splitSearch(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<Parallel_>> &finder) {
     std::uint64_t const splitDepth = std::min(finder.queryIndex.seedLength, finder.splitDepth);
@@ -260,7 +263,7 @@ inline void execute(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<Parallel_>
     std::cout << "Apx jobs count:\t\t\t\t" << static_cast<std::uint32_t>(length(finder.apxJobs)) << std::endl;
     unsigned const threads = static_cast<unsigned>(omp_get_max_threads());
     _splitExactJobs(finder, threads);
-    _startAccepting(finder, threads);
+    _startThreads(finder, threads);
     _runJobs<kavel::HammingFinder_<TIndex, kavel::Bottom_>>(finder, finder.extJobs);
     _runJobs<kavel::LevenshteinFinder_<TIndex, kavel::Bottom_>>(finder, finder.apxJobs);
 }

@@ -20,10 +20,10 @@ struct DbFinder<TText, TIndex, void, TWriter, kavel::Nothing> : IndexJoin_<TText
 
 template <typename TText, typename TIndex, typename TWriter>
 inline void execute(DbFinder<TText, TIndex, void, TWriter, kavel::Nothing> &finder) {
-    _startAccepting(finder, 1);
+    _startThreads(finder, 1);
     _searchLevels<kavel::BacktrackingSemiGlobal_>(finder, finder.queryIndex.seedLength);
     _filterMergedReports(finder);
-    _flushAccepted(finder);
+    _flushThread(finder);
 }
 
 #endif

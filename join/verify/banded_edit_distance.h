@@ -6,67 +6,77 @@
 // then stays in place for the remaining columns; a pattern of at most 64 symbols fits one word whole and
 // needs no band. Symbols are ordinals: 0-4 for Dna5, the unsigned byte for byte strings.
 
+#include <kavel/basic/alphabet_dna5.h>
+
 #include <cstdint>
+#include <limits>
 
-constexpr std::uint64_t BAND_TOP_ = std::uint64_t(1) << 63;
+// Pattern rows of the band: the bits of a word.
+constexpr unsigned BAND_ROWS_ = std::numeric_limits<std::uint64_t>::digits;
+constexpr std::uint64_t BAND_TOP_ = std::uint64_t(1) << (BAND_ROWS_ - 1);
 
-// Match masks of an alphabet of SIZE symbols (5 for Dna5, 256 for bytes). Bit 63 of a mask holds
-// the pattern row added last, bit 62 the one before it, and so on. Shifting every mask for every
-// row added would dominate the kernel, so each mask remembers the step at which it was last brought
-// up to date and is shifted only when used: at step w its value is mask >> (w - step), and nothing
-// once w - step exceeds 63.
-// Clearing 256 masks per pair would cost as much as verifying a short pair, so the table lives on
-// per thread and each call numbers its steps from the thread's clock onwards, leaving a gap of 64:
-// whatever an earlier call left behind is then more than 63 steps old and reads as empty.
+// The match masks of one thread's kernel calls over an alphabet of SIZE symbols (5 for Dna5, 256 for
+// bytes), owned by whoever runs the calls on that thread and reused by every call: clearing SIZE masks
+// per pair would cost as much as verifying a short pair.
+// Band: bit 63 of a mask holds the pattern row added last, bit 62 the one before it, and so on. Shifting
+// every mask for every row added would dominate the kernel, so each mask remembers the step at which it
+// was last brought up to date and is shifted only when used: at step w its value is mask >> (w - step),
+// and nothing once w - step exceeds 63. Each call numbers its steps from the table's clock onwards,
+// leaving a gap of BAND_ROWS_: whatever an earlier call left behind is then more than 63 steps old and
+// reads as empty.
+// Whole pattern (at most BAND_ROWS_ symbols): one mask a symbol, bit i for pattern row i, all 0 between
+// calls.
 template <unsigned SIZE>
 struct MaskTable_ {
-    struct Table {
-        std::uint64_t mask[SIZE];
-        std::uint64_t step[SIZE];
-        std::uint64_t clock;
-    };
-
     static constexpr unsigned SYMBOLS = SIZE;
 
-    Table &table;
-    std::uint64_t const base;
-
-    explicit MaskTable_(std::uint64_t patternLength) : table(threadTable()), base(table.clock) {
-        // Steps base .. base + patternLength are this call's: rows added, then the horizontal phase.
-        table.clock = base + patternLength + 65;
-    }
-
-    static Table &threadTable() {
-        static thread_local Table perThread{};
-        return perThread;
-    }
-
-    // Branch-free, since whether a mask is stale is not predictable.
-    std::uint64_t current(unsigned char symbol, std::uint64_t now) const {
-        std::uint64_t const delta = now - table.step[symbol];
-        std::uint64_t const live = std::uint64_t(0) - std::uint64_t(delta < 64);
-        return (table.mask[symbol] >> (delta & 63)) & live;
-    }
-    // Adds pattern row `at`: every mask moves down one row, and the symbol's gets bit 63.
-    void add(unsigned char symbol, std::uint64_t at) {
-        std::uint64_t const now = base + at;
-        table.mask[symbol] = current(symbol, now) | BAND_TOP_;
-        table.step[symbol] = now;
-    }
-    std::uint64_t match(unsigned char symbol, std::uint64_t at) const { return current(symbol, base + at); }
+    std::uint64_t bandMask[SIZE] = {};
+    std::uint64_t bandStep[SIZE] = {};
+    std::uint64_t clock = 0;
+    std::uint64_t wholeMask[SIZE] = {};
 };
 
-using Dna5MaskTable_ = MaskTable_<5>;
-using ByteMaskTable_ = MaskTable_<256>;
+using Dna5MaskTable_ = MaskTable_<kavel::ValueSize<kavel::Dna5>::VALUE>;
+using ByteMaskTable_ = MaskTable_<kavel::ValueSize<char>::VALUE>;
 
-// Edit distance of text t (length n) and a pattern p of at most 64 symbols (length m >= 1) when it is
-// at most k, otherwise k + 1: Myers' bit vectors over the whole pattern, one word, with the match masks
-// set for the pattern's symbols and cleared again after. Short entries are most of a byte database, and
-// this costs half as much per column as the band's masks.
+// One call's view of the band masks of a table.
 template <unsigned SIZE>
-inline unsigned _shortEditDistance(unsigned char const *t, std::uint64_t n, unsigned char const *p,
-                                   std::uint64_t m, unsigned k) {
-    static thread_local std::uint64_t peq[SIZE] = {};
+class BandMasks_ {
+public:
+    BandMasks_(MaskTable_<SIZE> &table, std::uint64_t patternLength) : table_(table), base_(table.clock) {
+        // Steps base .. base + patternLength are this call's (rows added, then the horizontal phase), and
+        // the gap follows them.
+        table.clock = base_ + (patternLength + 1) + BAND_ROWS_;
+    }
+
+    // Adds pattern row `at`: every mask moves down one row, and the symbol's gets the top bit.
+    void add(unsigned char symbol, std::uint64_t at) {
+        std::uint64_t const now = base_ + at;
+        table_.bandMask[symbol] = _current(symbol, now) | BAND_TOP_;
+        table_.bandStep[symbol] = now;
+    }
+    std::uint64_t match(unsigned char symbol, std::uint64_t at) const { return _current(symbol, base_ + at); }
+
+private:
+    // Branch-free, since whether a mask is stale is not predictable.
+    std::uint64_t _current(unsigned char symbol, std::uint64_t now) const {
+        std::uint64_t const delta = now - table_.bandStep[symbol];
+        std::uint64_t const live = std::uint64_t(0) - std::uint64_t(delta < BAND_ROWS_);
+        return (table_.bandMask[symbol] >> (delta & (BAND_ROWS_ - 1))) & live;
+    }
+
+    MaskTable_<SIZE> &table_;
+    std::uint64_t const base_;
+};
+
+// Edit distance of text t (length n) and a pattern p of at most BAND_ROWS_ symbols (length m >= 1) when it
+// is at most k, otherwise k + 1: Myers' bit vectors over the whole pattern, one word, with the masks set
+// for the pattern's symbols and cleared again after. Short entries are most of a byte database, and this
+// costs half as much per column as the band's masks.
+template <unsigned SIZE>
+inline unsigned _shortEditDistance(MaskTable_<SIZE> &table, unsigned char const *t, std::uint64_t n,
+                                   unsigned char const *p, std::uint64_t m, unsigned k) {
+    std::uint64_t *const peq = table.wholeMask;
     for (std::uint64_t i = 0; i < m; ++i)
         peq[p[i]] |= std::uint64_t(1) << i;
     std::uint64_t const last = std::uint64_t(1) << (m - 1);
@@ -96,14 +106,14 @@ inline unsigned _shortEditDistance(unsigned char const *t, std::uint64_t n, unsi
 }
 
 // Edit distance of text t (length n) and pattern p (length m) when it is at most k, otherwise a
-// value greater than k (k + 1 when the diagonal phase gives up). Needs k >= 1 and |n - m| <= k.
-// Scores are 64-bit, so no entry length a database can hold overflows them.
-template <typename TMaskTable>
-inline unsigned _bandedEditDistance(unsigned char const *t, std::uint64_t n, unsigned char const *p,
-                                    std::uint64_t m, unsigned k) {
-    if (m >= 1 && m <= 64)
-        return _shortEditDistance<TMaskTable::SYMBOLS>(t, n, p, m, k);
-    TMaskTable masks(m);
+// value greater than k (k + 1 when the diagonal phase gives up). Needs k >= 1 and |n - m| <= k, and the
+// calling thread's table. Scores are 64-bit, so no entry length a database can hold overflows them.
+template <unsigned SIZE>
+inline unsigned _bandedEditDistance(MaskTable_<SIZE> &table, unsigned char const *t, std::uint64_t n,
+                                    unsigned char const *p, std::uint64_t m, unsigned k) {
+    if (m >= 1 && m <= BAND_ROWS_)
+        return _shortEditDistance(table, t, n, p, m, k);
+    BandMasks_<SIZE> masks(table, m);
     std::uint64_t const h = (k + m - n) / 2; // rows of the band above the main diagonal
     std::uint64_t const c = h < m ? h : m;   // pattern rows preloaded before the first column
     // Largest score of the tracked diagonal cell from which the end can still come within k.

@@ -17,9 +17,13 @@
 #include <omp.h>
 
 #include <cstdint>
+#include <limits>
 
 class SymbolBound {
 public:
+    // Symbol classes: one bit of a word each.
+    static constexpr unsigned CLASSES = std::numeric_limits<std::uint64_t>::digits;
+
     // What the candidate filter reads of an entry, side by side: the entries it meets are scattered, so
     // each costs one cache miss rather than one for the classes and one for the length.
     struct Entry {
@@ -39,7 +43,7 @@ public:
         for (std::int64_t i = 0; i < entries; ++i) {
             std::uint64_t set = 0;
             for (auto at = limits[i]; at < limits[i + 1]; ++at)
-                set |= std::uint64_t(1) << (kavel::ordValue(symbols[at]) & 63);
+                set |= std::uint64_t(1) << (kavel::ordValue(symbols[at]) % CLASSES);
             entries_[static_cast<std::uint64_t>(i)] = {set, count(set),
                                                        static_cast<std::int32_t>(limits[i + 1] - limits[i])};
         }
@@ -61,7 +65,7 @@ public:
     }
 
     // Set bits. x86-64's baseline has no population-count instruction, and there the builtin is a library
-    // call that cost more than the rest of the bound: the instruction is used where the processor has it.
+    // call that costs more than the rest of the bound: the instruction is used where the processor has it.
     static std::int32_t count(std::uint64_t x) {
 #if defined(__x86_64__)
         if (HAS_POPCOUNT_) {

@@ -17,27 +17,24 @@
 #include <cstdint>
 #include <cstring>
 
-template <typename TValue>
+// The kernel's match masks for the symbols of a database text.
+template <typename TText>
 struct MaskTableOf_;
-template <>
-struct MaskTableOf_<kavel::Dna5> {
-    using Type = MaskTable_<5>;
-};
-template <>
-struct MaskTableOf_<char> {
-    using Type = MaskTable_<256>;
+template <typename TValue, typename TSpec>
+struct MaskTableOf_<kavel::StringSet<DbString<TValue>, TSpec>> {
+    using Type = MaskTable_<kavel::ValueSize<TValue>::VALUE>;
 };
 
 // Edit distance of two entries (a the text, b the pattern) when it is at most k, otherwise a value
-// greater than k. Needs k >= 1 and lengths that differ by at most k.
+// greater than k. Needs k >= 1, lengths that differ by at most k and the calling thread's masks.
 template <typename TValue>
 inline unsigned
-_computeEditDistanceBanded(kavel::Segment<DbString<TValue> const, kavel::InfixSegment> const &a,
+_computeEditDistanceBanded(MaskTable_<kavel::ValueSize<TValue>::VALUE> &masks,
+                           kavel::Segment<DbString<TValue> const, kavel::InfixSegment> const &a,
                            kavel::Segment<DbString<TValue> const, kavel::InfixSegment> const &b, unsigned k) {
     // Dna5 symbols are one byte holding the ordinal.
-    return _bandedEditDistance<typename MaskTableOf_<TValue>::Type>(
-        reinterpret_cast<unsigned char const *>(a.begin()), length(a),
-        reinterpret_cast<unsigned char const *>(b.begin()), length(b), k);
+    return _bandedEditDistance(masks, reinterpret_cast<unsigned char const *>(a.begin()), length(a),
+                               reinterpret_cast<unsigned char const *>(b.begin()), length(b), k);
 }
 
 // Whether a and b (both of length n) differ in at most k positions: then their edit distance is at most
@@ -83,19 +80,29 @@ struct VerifyCounts_ {
     std::uint64_t verifications = 0;
 };
 
+// What one thread's verifications keep from pair to pair: their counts and the kernel's match masks.
+template <typename TText>
+struct VerifierThread_ {
+    VerifyCounts_ counts;
+    typename MaskTableOf_<TText>::Type masks;
+};
+
+// Adds a thread's counts to the verifier's counters and starts them again from 0.
 template <typename TText, typename TSpec>
-void _addCounts(Verifier<TText, TSpec> &verifier, VerifyCounts_ const &counts) {
+void _addCounts(Verifier<TText, TSpec> &verifier, VerifyCounts_ &counts) {
     if (counts.lengthFiltered != 0)
         verifier.lengthFiltered.fetch_add(counts.lengthFiltered, std::memory_order_relaxed);
     if (counts.verifications != 0)
         verifier.verifications.fetch_add(counts.verifications, std::memory_order_relaxed);
+    counts = VerifyCounts_();
 }
 
 // Whether entries i of `text` and j of `query` lie within queryDb.errors edits; an accepted pair is
-// written. Counts go to `counts`.
+// written. thread is the calling thread's: the counts go there.
 template <typename TText, typename TSpec, typename TWriter>
 bool _verify(Verifier<TText, TSpec> &verifier, std::uint32_t i, std::uint32_t j, TWriter &writer,
-             VerifyCounts_ &counts) {
+             VerifierThread_<TText> &thread) {
+    VerifyCounts_ &counts = thread.counts;
     Db<TText, void> const &textDb = *verifier.text;
     Db<TText, void> const &queryDb = kavel::value(verifier.query);
     std::uint32_t const n = entryLength(textDb, i);
@@ -112,7 +119,7 @@ bool _verify(Verifier<TText, TSpec> &verifier, std::uint32_t i, std::uint32_t j,
         k == 0 ? n == 0 || std::memcmp(a.begin(), b.begin(), n) == 0
                : (n == m && _withinHamming(reinterpret_cast<unsigned char const *>(a.begin()),
                                            reinterpret_cast<unsigned char const *>(b.begin()), n, k)) ||
-                     _computeEditDistanceBanded(a, b, k) <= k;
+                     _computeEditDistanceBanded(thread.masks, a, b, k) <= k;
     if (accepted)
         _write(writer, i, j);
     return accepted;
@@ -120,9 +127,9 @@ bool _verify(Verifier<TText, TSpec> &verifier, std::uint32_t i, std::uint32_t j,
 
 template <typename TText, typename TSpec, typename TWriter>
 bool _verify(Verifier<TText, TSpec> &verifier, std::uint32_t i, std::uint32_t j, TWriter &writer) {
-    VerifyCounts_ counts;
-    bool const accepted = _verify(verifier, i, j, writer, counts);
-    _addCounts(verifier, counts);
+    VerifierThread_<TText> thread;
+    bool const accepted = _verify(verifier, i, j, writer, thread);
+    _addCounts(verifier, thread.counts);
     return accepted;
 }
 

@@ -12,17 +12,19 @@
 
 namespace {
 
+// The kernel with masks that a test's calls share, as a thread's calls do: each finds what the ones before
+// it left.
 template <typename TMaskTable>
-unsigned banded(std::string const &text, std::string const &pattern, unsigned k) {
-    return _bandedEditDistance<TMaskTable>(reinterpret_cast<unsigned char const *>(text.data()), text.size(),
-                                           reinterpret_cast<unsigned char const *>(pattern.data()),
-                                           pattern.size(), k);
+unsigned banded(TMaskTable &masks, std::string const &text, std::string const &pattern, unsigned k) {
+    return _bandedEditDistance(masks, reinterpret_cast<unsigned char const *>(text.data()), text.size(),
+                               reinterpret_cast<unsigned char const *>(pattern.data()), pattern.size(), k);
 }
 
 // The kernel's contract: the distance itself when it is at most k, anything above k otherwise.
 template <typename TMaskTable>
-void expectAgrees(std::string const &text, std::string const &pattern, unsigned k, unsigned distance) {
-    unsigned const got = banded<TMaskTable>(text, pattern, k);
+void expectAgrees(TMaskTable &masks, std::string const &text, std::string const &pattern, unsigned k,
+                  unsigned distance) {
+    unsigned const got = banded(masks, text, pattern, k);
     if (distance <= k)
         EXPECT_EQ(got, distance) << "k " << k << " lengths " << text.size() << ", " << pattern.size();
     else
@@ -68,6 +70,7 @@ struct PairSource {
 template <typename TMaskTable>
 void checkAgainstDp(PairSource source, std::size_t pairs) {
     SCOPED_TRACE(testing::Message() << "alphabet " << source.alphabetSize);
+    TMaskTable masks;
     std::size_t probes = 0;
     for (std::size_t i = 0; i < pairs && !testing::Test::HasFailure(); ++i) {
         auto const [text, pattern] = source.pair();
@@ -79,7 +82,7 @@ void checkAgainstDp(PairSource source, std::size_t pairs) {
         for (unsigned k : ks) {
             if (k == 0 || k > 32 || k < lengthGap)
                 continue;
-            expectAgrees<TMaskTable>(text, pattern, k, distance);
+            expectAgrees(masks, text, pattern, k, distance);
             ++probes;
         }
     }
@@ -118,8 +121,9 @@ TEST(BandedEditDistance, SmallCases) {
         {"\x80\xff", "\xff\x80", 2, 2},
         {"aA", "Aa", 2, 2},
     };
+    ByteMaskTable_ masks;
     for (Case const &c : cases) {
-        EXPECT_EQ(std::min(banded<ByteMaskTable_>(c.text, c.pattern, c.k), c.k + 1), c.expected)
+        EXPECT_EQ(std::min(banded(masks, c.text, c.pattern, c.k), c.k + 1), c.expected)
             << c.text << " / " << c.pattern << " k " << c.k;
         EXPECT_EQ(std::min(support::editDistance(c.text, c.pattern), c.k + 1), c.expected);
     }
@@ -128,6 +132,7 @@ TEST(BandedEditDistance, SmallCases) {
 // Entries far beyond 2^16 symbols: step numbers and scores must not wrap.
 template <typename TMaskTable>
 void checkLongEntries(PairSource source) {
+    TMaskTable masks;
     for (unsigned edits : {0u, 3u, 20u}) {
         std::string const text = source.random(70000);
         std::string const pattern = source.mutate(text, edits);
@@ -135,7 +140,7 @@ void checkLongEntries(PairSource source) {
             std::max(text.size(), pattern.size()) - std::min(text.size(), pattern.size());
         for (unsigned k : {1u, 8u, 32u})
             if (k >= lengthGap)
-                expectAgrees<TMaskTable>(text, pattern, k, support::boundedEditDistance(text, pattern, k));
+                expectAgrees(masks, text, pattern, k, support::boundedEditDistance(text, pattern, k));
     }
 }
 

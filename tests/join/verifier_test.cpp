@@ -15,6 +15,7 @@ struct PairFixture {
     TempDir dir;
     Db<TText> db;
     Writer<Db<TText>, Db<TText>, kavel::Tag<Join_>> writer{db};
+    ThreadWriter_<decltype(writer)> out{writer, {}};
     Verifier<TText> verifier{db};
 
     PairFixture(std::string const &first, std::string const &second, unsigned k) {
@@ -62,7 +63,7 @@ TEST(Verifier, Decisions) {
     for (Case const &c : cases) {
         SCOPED_TRACE(testing::Message() << '"' << c.first << "\" / \"" << c.second << "\" k " << c.k);
         auto check = [&](auto &f) {
-            EXPECT_EQ(_verify(f.verifier, 0, 1, f.writer), c.accepted);
+            EXPECT_EQ(_verify(f.verifier, 0, 1, f.out), c.accepted);
             EXPECT_EQ(f.verifier.lengthFiltered, c.lengthFiltered ? 1u : 0u);
             EXPECT_EQ(f.verifier.verifications, c.lengthFiltered ? 0u : 1u);
             EXPECT_EQ(f.writer.results, c.accepted ? 2u : 0u);

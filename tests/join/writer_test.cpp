@@ -32,7 +32,8 @@ struct WriterFixture {
 
 TEST(Writer, PairsThenSelfPairsInDatabaseOrder) {
     WriterFixture f({"n0", "n:1", "n2"});
-    _write(f.writer, 0, 2);
+    ThreadWriter_<decltype(f.writer)> out{f.writer, {}};
+    _write(out, 0, 2);
     EXPECT_TRUE(close(f.writer));
     // A name holding ':' is written as it is.
     EXPECT_EQ(f.contents(), "n0:n2\nn2:n0\nn0:n0\nn:1:n:1\nn2:n2\n");
@@ -50,9 +51,13 @@ TEST(Writer, EmptyDatabaseGivesEmptyFile) {
 TEST(Writer, ConcurrentRecordsStayWhole) {
     WriterFixture f({"alpha", "beta", "gamma-gamma-gamma", "d"});
     int const pairs = 200000;
-#pragma omp parallel for num_threads(4) schedule(dynamic, 64)
-    for (int p = 0; p < pairs; ++p)
-        _write(f.writer, static_cast<std::uint32_t>(p % 4), static_cast<std::uint32_t>((p / 4) % 4));
+#pragma omp parallel num_threads(4)
+    {
+        ThreadWriter_<decltype(f.writer)> out{f.writer, {}};
+#pragma omp for schedule(dynamic, 64)
+        for (int p = 0; p < pairs; ++p)
+            _write(out, static_cast<std::uint32_t>(p % 4), static_cast<std::uint32_t>((p / 4) % 4));
+    }
     EXPECT_TRUE(close(f.writer));
     std::string const contents = f.contents();
     std::multiset<std::string> lines;

@@ -31,7 +31,7 @@
 template <typename TSA, typename TText>
 class DbBucketSorter_ {
 public:
-    // sa is sized for its positions by the bucket pass, before the first part is placed.
+    // sa is sized for its positions before the first part is placed.
     DbBucketSorter_(TSA &sa, std::uint64_t positions, TText const &text, std::uint64_t q, std::uint64_t depth,
                     std::uint64_t *keys)
         : sa_(&sa), keys_(keys), less_(text, depth, q), keyOf_(text, q, depth),

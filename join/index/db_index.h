@@ -17,6 +17,7 @@
 #include <kavel/basic/basic_exception.h>
 #include <kavel/basic/basic_tag.h>
 #include <kavel/index/index_dir.h>
+#include <kavel/index/index_qgram_buckets.h>
 #include <kavel/index/index_sa.h>
 #include <kavel/index/index_symbol_keys.h>
 #include <kavel/index/index_topdown.h>
@@ -72,10 +73,13 @@ inline void _buildSorted(DbIndex<TIndex, void> &dbIndex, Db<TText, void> &db, TB
     auto sortBuckets = [&](auto &dir, std::uint64_t *keyValues, std::uint64_t keySymbols) {
         DbBucketSorter_<std::remove_reference_t<decltype(sa)>, TText> sorter(sa, positions, db.text, q, depth,
                                                                              keyValues);
-        _bucketDbPositions(sa, dir, db.text, q, tag, positions, keyValues, keySymbols,
-                           [&sorter](auto first, auto const *ends, std::uint64_t width) {
-                               sorter.sortPart(first, ends, width);
-                           });
+        DbPositions_<TText, TBuildSpec> const source(db.text, q, tag, keySymbols);
+        kavel::_resizeUnwritten(sa, positions);
+        resize(dir, source.buckets() + 1, kavel::Exact());
+        kavel::createQGramIndex(sa, dir, source, keyValues,
+                                [&sorter](auto first, auto const *ends, std::uint64_t width) {
+                                    sorter.sortPart(first, ends, width);
+                                });
         sorter.sortDeferred();
     };
     if (!keys) {

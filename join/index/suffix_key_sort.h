@@ -7,6 +7,7 @@
 
 #include "index/db_positions.h"
 
+#include <kavel/index/index_scatter.h>
 #include <kavel/index/index_suffix.h>
 #include <kavel/index/index_symbol_keys.h>
 #include <kavel/sequence/string_base.h>
@@ -17,7 +18,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <parallel/algorithm>
-#include <utility>
 #include <vector>
 
 // A suffix-array entry with its sort key: its symbols from offset `from` on, as many as a key holds but
@@ -144,15 +144,16 @@ inline void _sortByKey(TSAValue *first, TSAValue *last, SuffixKey_<TText> const 
 }
 
 // The same on all threads, for one large array; when keys is given, it receives the sorted entries' keys. The
-// entries are spread over buckets by the leading bits of their keys, which keeps the order (a counting pass
-// and a placing pass over one run of the array per thread), and the buckets are then sorted on all threads,
+// entries are spread over buckets by the leading bits of their keys, which keeps the order (a count and
+// scatter over a run of the array per thread), and the buckets are then sorted on all threads,
 // each by one; a bucket too large to share the work that way is sorted by all threads. On 900,000 seeds of
 // reads this took 20 ms on eight threads, where one parallel sort of the whole array took 25 ms.
 template <typename TSAValue, typename TText, typename TLess>
 inline void _sortByKeyInParallel(TSAValue *first, TSAValue *last, SuffixKey_<TText> const &keyOf,
                                  TLess const &less, std::uint64_t *keys = nullptr) {
     using TKeyed = SuffixKeyed_<TSAValue>;
-    constexpr std::int64_t RUN = 1 << 12; // entries whose keys one thread reads: 300,000 seeds make 74 runs
+    // Entries whose keys one thread reads (300,000 seeds make 74 runs), and the fewest a thread spreads.
+    constexpr std::int64_t RUN = 1 << 12;
     constexpr unsigned BUCKET_BITS = 12;
     constexpr std::size_t BUCKETS = std::size_t(1) << BUCKET_BITS;
     std::int64_t const n = last - first;
@@ -166,50 +167,36 @@ inline void _sortByKeyInParallel(TSAValue *first, TSAValue *last, SuffixKey_<TTe
 
     unsigned const shift = keyOf.keyBits() > BUCKET_BITS ? keyOf.keyBits() - BUCKET_BITS : 0;
     auto const bucketOf = [shift](TKeyed const &k) { return static_cast<std::size_t>(k.key >> shift); };
-    std::int64_t const runs = std::max(omp_get_max_threads(), 1);
-    auto const runBegin = [n, runs](std::int64_t r) { return n / runs * r + std::min(r, n % runs); };
-    // counts[r][b]: the entries of run r in bucket b, then the slot of the first of them. Each run's counts
-    // are made by the thread that counts the run, which faults their fresh pages in beside the others.
-    std::vector<std::vector<std::uint64_t>> counts(static_cast<std::size_t>(runs));
-#pragma omp parallel for schedule(static)
-    for (std::int64_t r = 0; r < runs; ++r) {
-        std::vector<std::uint64_t> &count = counts[static_cast<std::size_t>(r)];
-        count.assign(BUCKETS, 0);
-        for (std::int64_t k = runBegin(r); k < runBegin(r + 1); ++k)
-            ++count[bucketOf(keyed[static_cast<std::size_t>(k)])];
-    }
-    std::vector<std::uint64_t> bucketStart(BUCKETS + 1, 0);
-    std::uint64_t at = 0;
-    for (std::size_t b = 0; b < BUCKETS; ++b) {
-        bucketStart[b] = at;
-        for (auto &run : counts)
-            at += std::exchange(run[b], at);
-    }
-    bucketStart[BUCKETS] = at;
+    std::uint64_t const threads = static_cast<std::uint64_t>(std::max(omp_get_max_threads(), 1));
+    kavel::ScatterPlan plan(kavel::ScatterRuns(static_cast<std::uint64_t>(n), threads, RUN), BUCKETS,
+                            [&keyed, &bucketOf](std::uint64_t from, std::uint64_t to, std::uint64_t *row) {
+                                for (std::uint64_t k = from; k < to; ++k)
+                                    ++row[bucketOf(keyed[k])];
+                            });
     kavel::String<TKeyed> placed;
     kavel::_resizeUnwritten(placed, static_cast<std::size_t>(n));
-#pragma omp parallel for schedule(static)
-    for (std::int64_t r = 0; r < runs; ++r)
-        for (std::int64_t k = runBegin(r); k < runBegin(r + 1); ++k) {
-            TKeyed const &entry = keyed[static_cast<std::size_t>(k)];
-            placed[counts[static_cast<std::size_t>(r)][bucketOf(entry)]++] = entry;
+    plan.scatter([&keyed, &placed, &bucketOf](std::uint64_t from, std::uint64_t to, std::uint64_t *cursor) {
+        for (std::uint64_t k = from; k < to; ++k) {
+            TKeyed const &entry = keyed[k];
+            placed[cursor[bucketOf(entry)]++] = entry;
         }
+    });
     clear(keyed); // and its block freed: not held beside the large buckets' sort buffers
     shrinkToFit(keyed);
 
     // The large buckets one after another on all threads, then the others side by side.
-    std::size_t const large = static_cast<std::size_t>(
-        _tooLargeForOneThread(static_cast<std::uint64_t>(n), static_cast<std::uint64_t>(runs)));
-    auto const sizeOf = [&bucketStart](std::size_t b) { return bucketStart[b + 1] - bucketStart[b]; };
+    std::size_t const large =
+        static_cast<std::size_t>(_tooLargeForOneThread(static_cast<std::uint64_t>(n), threads));
+    auto const sizeOf = [&plan](std::size_t b) { return plan.start(b + 1) - plan.start(b); };
     for (std::size_t b = 0; b < BUCKETS; ++b)
         if (sizeOf(b) >= large)
             _sortKeyed(
-                begin(placed) + bucketStart[b], begin(placed) + bucketStart[b + 1], keyOf, less,
+                begin(placed) + plan.start(b), begin(placed) + plan.start(b + 1), keyOf, less,
                 [](auto begin, auto end, auto const &comp) { __gnu_parallel::sort(begin, end, comp); });
 #pragma omp parallel for schedule(dynamic, 1)
     for (std::size_t b = 0; b < BUCKETS; ++b)
         if (sizeOf(b) < large)
-            _sortKeyed(begin(placed) + bucketStart[b], begin(placed) + bucketStart[b + 1], keyOf, less,
+            _sortKeyed(begin(placed) + plan.start(b), begin(placed) + plan.start(b + 1), keyOf, less,
                        [](auto begin, auto end, auto const &comp) { std::sort(begin, end, comp); });
 #pragma omp parallel for schedule(static)
     for (std::int64_t k = 0; k < n; ++k) {

@@ -13,16 +13,14 @@
 #include <kavel/basic/basic_tag.h>
 #include <kavel/index/index_qgram_less.h>
 #include <kavel/index/index_sa.h>
+#include <kavel/index/index_scatter.h>
 #include <kavel/index/index_symbol_keys.h>
 #include <kavel/sequence/string_base.h>
-
-#include <omp.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
-#include <utility>
-#include <vector>
+#include <type_traits>
 
 struct Query_ {};
 
@@ -54,44 +52,38 @@ inline LevelSeeds_ _levelSeeds(std::uint64_t entryLength, std::uint64_t seedLeng
 // Fills the index's array with the seeds of budget `level` of every entry, in scan order (the seeds
 // countSeeds counted for the level), and sorts them by their first s symbols, equal seeds by entry number,
 // then offset. Both run on all threads: runs of entries count their seeds, then write them from their
-// run's first slot (a million seeds took 10 ms on the calling thread alone). The seed tries are walked
+// run's first slot, a count and scatter into one bucket (a million seeds took 10 ms on the calling thread
+// alone). The seed tries are walked
 // again for every text node they meet: their children are found in symbol keys of the first symbols,
 // which the sort reads anyway and hands over.
 template <typename TIndex, typename TText>
 inline void _buildSeedIndex(TIndex &index, Db<TText, void> const &db, std::uint64_t seedLength,
                             unsigned level) {
     using TSAValue = typename std::remove_reference<decltype(*begin(kavel::indexSA(index)))>::type;
-    ScanRuns_ const runs(entryCount(db), static_cast<unsigned>(omp_get_max_threads()));
     auto const seedsOf = [&db, seedLength, level](std::uint64_t i) {
         return _levelSeeds(entryLength(db, static_cast<std::uint32_t>(i)), seedLength, db.errors, level);
     };
-    std::vector<std::uint64_t> runStart(static_cast<std::size_t>(runs.count) + 1, 0);
-#pragma omp parallel for schedule(static)
-    for (std::int64_t r = 0; r < runs.count; ++r) {
-        std::uint64_t seeds = 0;
-        for (std::uint64_t i = runs.first(r); i < runs.first(r + 1); ++i) {
-            LevelSeeds_ const entrySeeds = seedsOf(i);
-            seeds += entrySeeds.last - entrySeeds.first;
-        }
-        runStart[static_cast<std::size_t>(r) + 1] = seeds;
-    }
-    for (std::size_t r = 1; r < runStart.size(); ++r)
-        runStart[r] += runStart[r - 1];
+    kavel::ScatterPlan plan(kavel::entryRuns(entryCount(db)), 1,
+                            [&seedsOf](std::uint64_t first, std::uint64_t last, std::uint64_t *row) {
+                                for (std::uint64_t i = first; i < last; ++i) {
+                                    LevelSeeds_ const seeds = seedsOf(i);
+                                    row[0] += seeds.last - seeds.first;
+                                }
+                            });
     // Room for the seeds and their keys, left unwritten: the threads fill it.
-    std::uint64_t const total = runStart.back();
     auto &sa = kavel::indexSA(index);
-    kavel::_resizeUnwritten(sa, total);
-    resize(index.keys, total, kavel::Exact());
+    kavel::_resizeUnwritten(sa, plan.total());
+    resize(index.keys, plan.total(), kavel::Exact());
     TSAValue *slots = begin(sa);
-#pragma omp parallel for schedule(static)
-    for (std::int64_t r = 0; r < runs.count; ++r) {
-        TSAValue *slot = slots + runStart[static_cast<std::size_t>(r)];
-        for (std::uint64_t i = runs.first(r); i < runs.first(r + 1); ++i) {
-            LevelSeeds_ const seeds = seedsOf(i);
-            for (std::uint64_t j = seeds.first; j < seeds.last; ++j)
-                *slot++ = TSAValue(static_cast<unsigned>(i), static_cast<unsigned char>(j * seedLength));
-        }
-    }
+    plan.scatter(
+        [&seedsOf, slots, seedLength](std::uint64_t first, std::uint64_t last, std::uint64_t *cursor) {
+            for (std::uint64_t i = first; i < last; ++i) {
+                LevelSeeds_ const seeds = seedsOf(i);
+                for (std::uint64_t j = seeds.first; j < seeds.last; ++j)
+                    slots[cursor[0]++] =
+                        TSAValue(static_cast<unsigned>(i), static_cast<unsigned char>(j * seedLength));
+            }
+        });
     index.keyFrom = 0;
     index.keySymbols = std::min<std::uint64_t>(seedLength, kavel::SymbolKeyWidth_<DbSymbol_<TText>>::SYMBOLS);
     _sortByKeyInParallel(begin(sa), end(sa), SuffixKey_<TText>(db.text, 0, seedLength),

@@ -126,6 +126,24 @@ TEST(QGramIndex, ZeroGramLengthWritesNoSlot) {
     EXPECT_EQ(9u, kavel::getSecond(sa[0]));
 }
 
+// The counting pass adds each sampled position's 1 to what the directory holds.
+TEST(QGramIndex, CountingPassAddsWithoutClearing) {
+    using Config = IndexConfig<kavel::Dna5, kavel::Tag<kavel::SmallDb_>>;
+    std::mt19937 rng(3);
+    naive::Text const entries = naive::randomText(rng, Config::alphabet(), 40, 12);
+    unsigned const q = 3;
+    unsigned const step = 2;
+    std::vector<unsigned long> expected(power(Config::BASE, q), 1);
+    for (naive::Pos p : naive::sampledPositions(entries, q, step))
+        ++expected[naive::qgramValue(entries, p, q, Config::BASE)];
+    kavel::Shape<kavel::Dna5, kavel::UngappedShape<0>> shape;
+    shape.gramLength = q;
+    shape.topFactor = power(Config::BASE, q - 1);
+    std::vector<unsigned long> dir(expected.size(), 1);
+    kavel::_qgramCountQGrams(dir, kavel::Nothing(), toText<kavel::Dna5>(entries), shape, step);
+    EXPECT_EQ(expected, dir);
+}
+
 // Bytes are unsigned digits: 0x80 and above land in later buckets than 0x7F.
 TEST(QGramIndex, HighBytesBucketAfterLowBytes) {
     using Config = IndexConfig<char, kavel::Tag<kavel::SmallDb_>>;

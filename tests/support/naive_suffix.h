@@ -67,6 +67,25 @@ inline std::uint64_t qgramValue(Text const &text, Pos p, unsigned q, unsigned ba
     return v;
 }
 
+// A counting sort's result: the positions in ascending value, those of equal value in the given order,
+// and the directory of the values' buckets, dir[v] the first slot of value v and dir[buckets] the total.
+struct Buckets {
+    std::vector<Pos> sa;
+    std::vector<unsigned long> dir;
+};
+
+template <typename TValueOf>
+inline Buckets stableBuckets(std::vector<Pos> positions, std::uint64_t buckets, TValueOf const &valueOf) {
+    std::stable_sort(positions.begin(), positions.end(),
+                     [&valueOf](Pos a, Pos b) { return valueOf(a) < valueOf(b); });
+    std::vector<unsigned long> dir(buckets + 1, 0);
+    for (Pos p : positions)
+        ++dir[valueOf(p) + 1];
+    for (std::uint64_t k = 1; k <= buckets; ++k)
+        dir[k] += dir[k - 1];
+    return {positions, dir};
+}
+
 // The suffix strings of the given positions, cut at maxDepth symbols, in sorted order.
 inline std::vector<Symbols> sortedSuffixes(Text const &text, std::vector<Pos> const &positions,
                                            std::size_t maxDepth = SIZE_MAX) {

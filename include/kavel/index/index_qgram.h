@@ -6,8 +6,10 @@
 // bucket in scan order. The bucket directory beside the array gives each bucket's first slot.
 
 #include <cstdint>
+#include <type_traits>
 
 #include <kavel/basic/basic_tag.h>
+#include <kavel/index/index_qgram_buckets.h>
 #include <kavel/index/index_suffix.h>
 #include <kavel/sequence/string_base.h>
 
@@ -51,17 +53,16 @@ inline std::uint64_t hashNext(Shape<TValue, UngappedShape<0>> &shape, TValue con
     return shape.hashValue;
 }
 
-// Calls visit(entry, offset, value) for every sampled position in scan order: in each entry of at least q
-// symbols the offsets 0, step, 2 step, ... up to L - q. Step 1 rolls the hash; other steps hash each
-// window afresh.
+// Calls visit(entry, offset, value) for every sampled position of the entries [firstEntry, lastEntry) in
+// scan order: in each entry of at least q symbols the offsets 0, step, 2 step, ... up to L - q. Step 1
+// rolls the hash; other steps hash each window afresh.
 template <typename TText, typename TValue, typename TVisit>
 inline void _qgramScan(TText const &text, Shape<TValue, UngappedShape<0>> shape, unsigned step,
-                       TVisit &&visit) {
+                       std::uint64_t firstEntry, std::uint64_t lastEntry, TVisit &&visit) {
     std::uint64_t const q = shape.gramLength;
     auto const &limits = text.limits;
     TValue const *symbols = begin(text.concat);
-    std::uint64_t const entries = length(text);
-    for (std::uint64_t i = 0; i < entries; ++i) {
+    for (std::uint64_t i = firstEntry; i < lastEntry; ++i) {
         std::uint64_t const entryLength = limits[i + 1] - limits[i];
         if (entryLength < q)
             continue;
@@ -83,38 +84,46 @@ inline void _qgramCountQGrams(TDir &dir, Nothing const &, TText const &text,
                               Shape<TValue, UngappedShape<0>> shape, unsigned step) {
     if (shape.gramLength == 0)
         return;
-    _qgramScan(text, shape, step, [&](std::uint64_t, std::uint64_t, std::uint64_t h) { ++dir[h]; });
+    _qgramScan(text, shape, step, 0, length(text),
+               [&](std::uint64_t, std::uint64_t, std::uint64_t h) { ++dir[h]; });
 }
 
-// Fills sa (sized by the caller to the number of sampled positions) and dir (sized base^q + 1): dir[k] is
-// the first slot of bucket k, the last entry the total. The directory is built in place: after the
-// shifted prefix sums dir[h + 1] is the first slot of bucket h, and the fill advances it to the start of
-// bucket h + 1.
-template <typename TSA, typename TDir, typename TText, typename TValue>
-inline void createQGramIndex(TSA &sa, TDir &dir, Nothing const &counts, TText const &text,
-                             Shape<TValue, UngappedShape<0>> const &shape, unsigned step) {
-    using TSAValue = typename TSA::value_type;
-    std::uint64_t const n = length(dir);
-    for (std::uint64_t k = 0; k < n; ++k)
-        dir[k] = 0;
+// The sampled positions as a source of the parallel q-gram sort (index_qgram_buckets.h); with q = 0 there
+// are none.
+template <typename TText, typename TValue>
+class QGramSamples_ {
+public:
+    QGramSamples_(TText const &text, Shape<TValue, UngappedShape<0>> const &shape, unsigned step)
+        : text_(text), shape_(shape), step_(step) {}
 
-    _qgramCountQGrams(dir, counts, text, shape, step);
+    std::uint64_t entries() const { return length(text_); }
 
-    // dir[k] := the old counts of the values 0 to k - 2.
-    std::uint64_t sum = 0;
-    std::uint64_t previous = 0;
-    for (std::uint64_t k = 0; k < n; ++k) {
-        std::uint64_t const count = dir[k];
-        dir[k] = sum;
-        sum += previous;
-        previous = count;
+    template <typename TSAValue, typename TVisit>
+    void scan(std::uint64_t firstEntry, std::uint64_t lastEntry, bool, TVisit &&visit) const {
+        if (shape_.gramLength == 0)
+            return;
+        QGramBatch<TSAValue, std::remove_reference_t<TVisit>> batch(visit);
+        _qgramScan(text_, shape_, step_, firstEntry, lastEntry,
+                   [&batch](std::uint64_t i, std::uint64_t j, std::uint64_t h) {
+                       batch.add(TSAValue(static_cast<unsigned>(i), static_cast<unsigned char>(j)), h, 0);
+                   });
+        batch.flush();
     }
 
-    if (shape.gramLength == 0)
-        return;
-    _qgramScan(text, shape, step, [&](std::uint64_t i, std::uint64_t j, std::uint64_t h) {
-        sa[dir[h + 1]++] = TSAValue(static_cast<unsigned>(i), static_cast<unsigned char>(j));
-    });
+private:
+    TText const &text_;
+    Shape<TValue, UngappedShape<0>> shape_;
+    unsigned step_;
+};
+
+// Fills sa (sized by the caller to the number of sampled positions) and dir (sized base^q + 1): dir[k] is
+// the first slot of bucket k, the last entry the total. Sorted on all threads; within a bucket the
+// positions stand in scan order, whatever the thread count.
+template <typename TSA, typename TDir, typename TText, typename TValue>
+inline void createQGramIndex(TSA &sa, TDir &dir, Nothing const &, TText const &text,
+                             Shape<TValue, UngappedShape<0>> const &shape, unsigned step) {
+    createQGramIndex(sa, dir, QGramSamples_<TText, TValue>(text, shape, step), nullptr,
+                     [](auto, auto const *, std::uint64_t) {});
 }
 
 } // namespace kavel

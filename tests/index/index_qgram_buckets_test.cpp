@@ -50,7 +50,7 @@ TYPED_TEST(QGramBucketsTest, EqualsStableBucketingOnAnyThreadCount) {
     using TConfig = TypeParam;
     // A directory of several parts: 5^9 = 1,953,125 buckets, enough to place them on all threads, or
     // 256^2 = 65,536, placed on one.
-    unsigned const q = TConfig::BASE == 5 ? 9 : 2;
+    constexpr unsigned q = TConfig::BASE == 5 ? 9 : 2;
     std::vector<unsigned> const alphabet = TConfig::alphabet();
     std::mt19937 rng(20240612);
     naive::Text const random = entriesOf(rng, alphabet, 1500, 3 * q);
@@ -70,7 +70,7 @@ TYPED_TEST(QGramBucketsTest, EqualsStableBucketingOnAnyThreadCount) {
     for (TextCase const &c : cases) {
         naive::Buckets const expected = naive::stableBuckets(
             naive::sampledPositions(c.entries, q, c.step), power(TConfig::BASE, q),
-            [&c, q](naive::Pos p) { return naive::qgramValue(c.entries, p, q, TConfig::BASE); });
+            [&c](naive::Pos p) { return naive::qgramValue(c.entries, p, q, TConfig::BASE); });
         typename TConfig::TText const text = toText<typename TConfig::TValue>(c.entries);
         for (int threads : {1, 3, 8}) {
             SCOPED_TRACE(testing::Message() << c.what << ", " << threads << " threads");

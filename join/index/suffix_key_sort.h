@@ -6,6 +6,7 @@
 // are compared on the text.
 
 #include "index/db_positions.h"
+#include "platform/cache.h"
 
 #include <kavel/index/index_scatter.h>
 #include <kavel/index/index_suffix.h>
@@ -90,12 +91,12 @@ inline std::uint64_t _tooLargeForOneThread(std::uint64_t n, std::uint64_t thread
     return n / (2 * threads) + 1;
 }
 
-// Reads the keys of [first, last) into keyed. The entries may point anywhere in the text, so up to AHEAD
+// Reads the keys of [first, last) into keyed. The entries may point anywhere in the text, so several
 // reads are kept in flight.
 template <typename TSAValue, typename TText>
 inline void _readKeys(SuffixKeyed_<TSAValue> *keyed, TSAValue const *first, TSAValue const *last,
                       SuffixKey_<TText> const &keyOf) {
-    constexpr std::ptrdiff_t AHEAD = 16;
+    constexpr std::ptrdiff_t AHEAD = READS_IN_FLIGHT_;
     for (TSAValue const *p = first; p < first + std::min(last - first, AHEAD); ++p)
         keyOf.prefetch(*p);
     for (TSAValue const *p = first; p < last; ++p) {
@@ -146,8 +147,8 @@ inline void _sortByKey(TSAValue *first, TSAValue *last, SuffixKey_<TText> const 
 // The same on all threads, for one large array; when keys is given, it receives the sorted entries' keys. The
 // entries are spread over buckets by the leading bits of their keys, which keeps the order (a count and
 // scatter over a run of the array per thread), and the buckets are then sorted on all threads,
-// each by one; a bucket too large to share the work that way is sorted by all threads. On 900,000 seeds of
-// reads this took 20 ms on eight threads, where one parallel sort of the whole array took 25 ms.
+// each by one; a bucket too large to share the work that way is sorted by all threads. The buckets' sorts
+// need no merge afterwards, which one parallel sort of the whole array does.
 template <typename TSAValue, typename TText, typename TLess>
 inline void _sortByKeyInParallel(TSAValue *first, TSAValue *last, SuffixKey_<TText> const &keyOf,
                                  TLess const &less, std::uint64_t *keys = nullptr) {
@@ -158,7 +159,7 @@ inline void _sortByKeyInParallel(TSAValue *first, TSAValue *last, SuffixKey_<TTe
     constexpr std::size_t BUCKETS = std::size_t(1) << BUCKET_BITS;
     std::int64_t const n = last - first;
     // Library blocks, left unwritten: the parallel passes touch their pages on all threads, and large
-    // blocks get huge pages (the two rooms of 900,000 seeds had faulted in 4 KiB at a time).
+    // blocks get huge pages, which fault in far fewer times than 4 KiB ones.
     kavel::String<TKeyed> keyed;
     kavel::_resizeUnwritten(keyed, static_cast<std::size_t>(n));
 #pragma omp parallel for schedule(static)

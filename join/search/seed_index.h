@@ -52,8 +52,8 @@ inline LevelSeeds_ _levelSeeds(std::uint64_t entryLength, std::uint64_t seedLeng
 // Fills the index's array with the seeds of budget `level` of every entry, in scan order (the seeds
 // countSeeds counted for the level), and sorts them by their first s symbols, equal seeds by entry number,
 // then offset. Both run on all threads: runs of entries count their seeds, then write them from their
-// run's first slot, a count and scatter into one bucket (a million seeds took 10 ms on the calling thread
-// alone). The seed tries are walked
+// run's first slot, a count and scatter into one bucket, which one thread would take alone for a large
+// database. The seed tries are walked
 // again for every text node they meet: their children are found in symbol keys of the first symbols,
 // which the sort reads anyway and hands over.
 template <typename TIndex, typename TText>

@@ -175,15 +175,15 @@ struct _skew7GlobalSlicedMulti {
         n1 = static_cast<TSize>(counts.ofResidue[1]);
         s1 = n4 + n2;
         TSize const first[5] = {0, s1, n4, 0, 0};
-        TSize running[5] = {};
         std::uint64_t const entries = empty(limits) ? 0 : length(limits) - 1;
         for (unsigned r : {1u, 2u, 4u})
             resize(last[r], entries);
+        SkewResidueCounts_ running; // of entries 0 ... e
         for (std::uint64_t e = 0; e < entries; ++e) {
-            auto const entryLength = static_cast<unsigned>(limits[e + 1] - limits[e]);
+            running.addEntry(static_cast<unsigned>(limits[e + 1] - limits[e]));
             for (unsigned r : {1u, 2u, 4u}) {
-                running[r] += _skewLengthsOfResidue<7>(entryLength, r);
-                last[r][e] = running[r] == 0 ? 0 : first[r] + running[r] - 1;
+                auto const count = static_cast<TSize>(running.ofResidue[r]);
+                last[r][e] = count == 0 ? 0 : first[r] + count - 1;
             }
         }
     }

@@ -41,16 +41,14 @@ void _skewCheckRepresentable(TLimits const &limits) {
     if (entries > _skewMaxEntry<TPos>())
         KAVEL_FAIL("skew/skew_suffix_array", "Suffix-array construction: %lu entries, more than %lu",
                    static_cast<unsigned long>(entries), static_cast<unsigned long>(_skewMaxEntry<TPos>()));
-    SkewResidueCounts_ counts;
     for (std::uint64_t e = 0; e < entries; ++e) {
         std::uint64_t const entryLength = limits[e + 1] - limits[e];
         if (entryLength > 255)
             KAVEL_FAIL("skew/skew_suffix_array",
                        "Suffix-array construction: entry %lu has %lu symbols, more than 255",
                        static_cast<unsigned long>(e), static_cast<unsigned long>(entryLength));
-        counts.addEntry(static_cast<unsigned>(entryLength));
     }
-    std::uint64_t const sampled = counts.sampled();
+    std::uint64_t const sampled = _skewCountResidues(limits).sampled();
     if (sampled > 0xFFFFFFFFu)
         KAVEL_FAIL("skew/skew_suffix_array", "Suffix-array construction: %lu sampled positions, 2^32 or more",
                    static_cast<unsigned long>(sampled));

@@ -57,6 +57,14 @@ TEST(PackedRecordTest, BitPackedEntryWordLayout) {
     }
 }
 
+TEST(PackedRecordTest, BitPackedHalfWordLayout) {
+    using Half = Pair<std::uint16_t, std::uint16_t, BitPacked<4, 12>>;
+    Half const pos(0x1B, 0xF123); // each field keeps its low bits
+    EXPECT_EQ(wordOf<std::uint16_t>(pos), 0xB123);
+    EXPECT_EQ(getFirst(pos), 0xB);
+    EXPECT_EQ(getSecond(pos), 0x123);
+}
+
 TEST(PackedRecordTest, BytePackedEntryLayout) {
     Pos5 const pos(0x01020304, 7);
     unsigned char bytes[5];

@@ -49,8 +49,10 @@ struct __attribute__((packed)) Pair<T1, T2, BitPacked<B1, B2>> {
                   "a bit-packed pair fills one 16-, 32- or 64-bit word");
     using TWord = std::conditional_t<B1 + B2 == 16, std::uint16_t,
                                      std::conditional_t<B1 + B2 == 32, std::uint32_t, std::uint64_t>>;
-    static constexpr TWord MASK1 = static_cast<TWord>(~TWord(0) >> B2);
-    static constexpr TWord MASK2 = static_cast<TWord>(~TWord(0) >> B1);
+    // All ones is formed in TWord before the shift: a 16-bit word's complement would be a negative int.
+    static constexpr TWord ONES = static_cast<TWord>(~TWord(0));
+    static constexpr TWord MASK1 = static_cast<TWord>(ONES >> B2);
+    static constexpr TWord MASK2 = static_cast<TWord>(ONES >> B1);
 
     TWord word;
 

@@ -8,6 +8,7 @@
 #include <kavel/basic/alphabet_dna5.h>
 #include <kavel/basic/basic_tag.h>
 #include <kavel/index/index_qgram_buckets.h>
+#include <kavel/index/index_sa.h>
 #include <kavel/index/index_symbol_keys.h>
 #include <kavel/sequence/string_base.h>
 
@@ -31,8 +32,10 @@ struct DbGramLength_<kavel::Dna5> {
     static constexpr unsigned VALUE = 10;
 };
 
-// The offset of a suffix-array entry has 8 bits: offsets up to 255 can be named.
-constexpr std::uint64_t DB_INDEX_MAX_OFFSETS_ = 256;
+// The offsets a suffix-array entry can name, 0 ... 255 in its 8 bits, in either index entry type.
+constexpr std::uint64_t DB_INDEX_MAX_OFFSETS_ = kavel::SAValueMax_<kavel::Tag<kavel::SmallDb_>>::SECOND + 1;
+static_assert(kavel::SAValueMax_<kavel::Tag<kavel::HugeDb_>>::SECOND + 1 == DB_INDEX_MAX_OFFSETS_,
+              "both index entry types must name the same offsets");
 
 // Which positions of an entry of length L the index holds: offsets 0 ... positions(L) - 1.
 // Exact join: the entry's start, also for entries shorter than q and empty ones, so that identical

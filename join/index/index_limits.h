@@ -15,7 +15,9 @@
 #include <iostream>
 #include <type_traits>
 
-constexpr std::uint32_t SMALL_DB_MAX_ENTRIES_ = (std::uint32_t(1) << 24) - 1;
+// The default index holds as many entries as its largest entry number, so that number names no entry.
+constexpr auto SMALL_DB_MAX_ENTRIES_ =
+    static_cast<std::uint32_t>(kavel::SAValueMax_<kavel::Tag<kavel::SmallDb_>>::FIRST);
 constexpr std::uint32_t INDEX_MAX_LENGTH_ = DB_INDEX_MAX_OFFSETS_ - 1;
 
 // Names the first entry that is too long: path, its line (record k is on line k + 1) and its length.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -132,6 +133,28 @@ TEST(PackedRecordTest, SettingOneFieldKeepsTheOther) {
     setSecond(wide, 9);
     EXPECT_EQ(getFirst(wide), 1u << 30);
     EXPECT_EQ(getSecond(wide), 9);
+}
+
+// The field maxima are the expected ones, and a record holding both gives them back unchanged.
+template <typename TPair>
+void expectFieldMaxima(char const *label, std::uint64_t first, std::uint64_t second) {
+    SCOPED_TRACE(label);
+    using Max = kavel::PairFieldMax_<TPair>;
+    EXPECT_EQ(Max::FIRST, first);
+    EXPECT_EQ(Max::SECOND, second);
+    using T1 = decltype(getFirst(std::declval<TPair>()));
+    using T2 = decltype(getSecond(std::declval<TPair>()));
+    TPair const pair(static_cast<T1>(Max::FIRST), static_cast<T2>(Max::SECOND));
+    EXPECT_EQ(getFirst(pair), Max::FIRST);
+    EXPECT_EQ(getSecond(pair), Max::SECOND);
+}
+
+TEST(PackedRecordTest, FieldMaximaOfEachLayout) {
+    expectFieldMaxima<Pos4>("bit fields", 0xFFFFFF, 255);
+    expectFieldMaxima<Pos5>("byte fields", 0xFFFFFFFF, 255);
+    expectFieldMaxima<Pair<std::uint16_t, std::uint16_t, BitPacked<4, 12>>>("16-bit word", 15, 4095);
+    expectFieldMaxima<Pair<unsigned char, unsigned, BitPacked<24, 8>>>("type narrower than its bits", 255,
+                                                                       255);
 }
 
 TEST(PackedRecordTest, BitPackedDna5TupleValues) {

@@ -8,7 +8,9 @@
 // never be bound to one of them: it may be unaligned. getFirst, getSecond, setFirst and setSecond take
 // and return values and work for both pair layouts, so code generic over the two uses them.
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 #include <kavel/basic/basic_tag.h>
@@ -95,6 +97,26 @@ template <typename T1, typename T2, unsigned B1, unsigned B2, typename TValue>
 void setSecond(Pair<T1, T2, BitPacked<B1, B2>> &pair, TValue const &value) {
     pair = Pair<T1, T2, BitPacked<B1, B2>>(getFirst(pair), value);
 }
+
+// The largest value each field of a pair holds: FIRST and SECOND, what both the field's type and its
+// room in the record represent. Limits that follow from a record's layout are derived from it.
+template <typename TPair>
+struct PairFieldMax_;
+
+template <typename T1, typename T2>
+struct PairFieldMax_<Pair<T1, T2, Pack>> {
+    static constexpr std::uint64_t FIRST = std::numeric_limits<T1>::max();
+    static constexpr std::uint64_t SECOND = std::numeric_limits<T2>::max();
+};
+
+template <typename T1, typename T2, unsigned B1, unsigned B2>
+struct PairFieldMax_<Pair<T1, T2, BitPacked<B1, B2>>> {
+    using TPair = Pair<T1, T2, BitPacked<B1, B2>>;
+    static constexpr std::uint64_t FIRST =
+        std::min<std::uint64_t>(std::numeric_limits<T1>::max(), TPair::MASK1);
+    static constexpr std::uint64_t SECOND =
+        std::min<std::uint64_t>(std::numeric_limits<T2>::max(), TPair::MASK2);
+};
 
 } // namespace kavel
 

@@ -41,6 +41,10 @@ struct SAValueOf_<Tag<HugeDb_>> {
     using Type = Pair<unsigned, unsigned char, Tag<Pack_>>;
 };
 
+// The largest entry number (FIRST) and offset (SECOND) the suffix array of an index holds.
+template <typename TSpec>
+using SAValueMax_ = PairFieldMax_<typename SAValueOf_<TSpec>::Type>;
+
 static_assert(sizeof(SAValueOf_<Tag<SmallDb_>>::Type) == 4, "default suffix-array entry must be 4 bytes");
 static_assert(sizeof(SAValueOf_<Tag<HugeDb_>>::Type) == 5, "huge suffix-array entry must be 5 bytes");
 

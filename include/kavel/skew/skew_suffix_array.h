@@ -26,27 +26,25 @@
 
 namespace kavel {
 
-// The largest entry number a position type holds.
-template <typename TPos>
-inline std::uint64_t _skewMaxEntry() {
-    return std::uint64_t(getFirst(TPos(~0u, 0)));
-}
-
-// Refuses a text the construction cannot represent: entries of 256 symbols or more (8-bit offsets), more
-// entries than the largest entry number of the position (16,777,215 in the 24-bit field, whose top value
-// the index keeps out of use as well), 2^32 or more sampled positions (32-bit slots and names).
+// Refuses a text the construction cannot represent: entries longer than the largest offset of the
+// position (255 in 8 bits), more entries than its largest entry number (16,777,215 in the 24-bit field,
+// whose top value the index keeps out of use as well), 2^32 or more sampled positions (32-bit slots and
+// names).
 template <typename TPos, typename TLimits>
 void _skewCheckRepresentable(TLimits const &limits) {
+    constexpr std::uint64_t MAX_ENTRY = PairFieldMax_<TPos>::FIRST;
+    constexpr std::uint64_t MAX_OFFSET = PairFieldMax_<TPos>::SECOND;
     std::uint64_t const entries = empty(limits) ? 0 : length(limits) - 1;
-    if (entries > _skewMaxEntry<TPos>())
+    if (entries > MAX_ENTRY)
         KAVEL_FAIL("skew/skew_suffix_array", "Suffix-array construction: %lu entries, more than %lu",
-                   static_cast<unsigned long>(entries), static_cast<unsigned long>(_skewMaxEntry<TPos>()));
+                   static_cast<unsigned long>(entries), static_cast<unsigned long>(MAX_ENTRY));
     for (std::uint64_t e = 0; e < entries; ++e) {
         std::uint64_t const entryLength = limits[e + 1] - limits[e];
-        if (entryLength > 255)
+        if (entryLength > MAX_OFFSET)
             KAVEL_FAIL("skew/skew_suffix_array",
-                       "Suffix-array construction: entry %lu has %lu symbols, more than 255",
-                       static_cast<unsigned long>(e), static_cast<unsigned long>(entryLength));
+                       "Suffix-array construction: entry %lu has %lu symbols, more than %lu",
+                       static_cast<unsigned long>(e), static_cast<unsigned long>(entryLength),
+                       static_cast<unsigned long>(MAX_OFFSET));
     }
     std::uint64_t const sampled = _skewCountResidues(limits).sampled();
     if (sampled > 0xFFFFFFFFu)

@@ -6,8 +6,8 @@
 // are compared on the text.
 
 #include "index/db_positions.h"
-#include "platform/cache.h"
 
+#include <kavel/basic/basic_prefetch.h>
 #include <kavel/index/index_scatter.h>
 #include <kavel/index/index_suffix.h>
 #include <kavel/index/index_symbol_keys.h>
@@ -96,7 +96,7 @@ inline std::uint64_t _tooLargeForOneThread(std::uint64_t n, std::uint64_t thread
 template <typename TSAValue, typename TText>
 inline void _readKeys(SuffixKeyed_<TSAValue> *keyed, TSAValue const *first, TSAValue const *last,
                       SuffixKey_<TText> const &keyOf) {
-    constexpr std::ptrdiff_t AHEAD = READS_IN_FLIGHT_;
+    constexpr std::ptrdiff_t AHEAD = kavel::READS_IN_FLIGHT_;
     for (TSAValue const *p = first; p < first + std::min(last - first, AHEAD); ++p)
         keyOf.prefetch(*p);
     for (TSAValue const *p = first; p < last; ++p) {

@@ -46,7 +46,8 @@ private:
         unsigned const count = set_->insert(shard, &keys_[shard * BATCH], counts_[shard], added);
         counts_[shard] = 0;
         for (unsigned k = 0; k < count; ++k)
-            newPair(static_cast<std::uint32_t>(added[k] >> 32), static_cast<std::uint32_t>(added[k]));
+            newPair(static_cast<std::uint32_t>(added[k] >> PairSet::KEY_LOW_BITS),
+                    static_cast<std::uint32_t>(added[k]));
     }
 
     PairSet *set_;

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -60,11 +61,14 @@ public:
     static constexpr unsigned SHARD_BITS = 10;
     static constexpr unsigned SHARDS = 1u << SHARD_BITS;
 
+    // The bits of a key's low half, which holds the larger entry number.
+    static constexpr unsigned KEY_LOW_BITS = std::numeric_limits<std::uint32_t>::digits;
+
     // The key of the pair of entries a and b (a != b, in either order), and its shard.
     static std::uint64_t key(std::uint32_t a, std::uint32_t b) {
         if (a > b)
             std::swap(a, b);
-        return (std::uint64_t(a) << 32) | b;
+        return (std::uint64_t(a) << KEY_LOW_BITS) | b;
     }
     static unsigned shardOf(std::uint64_t key) { return _shardOfHash(_hash(key)); }
 

@@ -11,13 +11,13 @@
 // entries only); an accepted pair is written the first time only, however many seeds find it.
 
 #include "output/pair_batches.h"
-#include "platform/cache.h"
 #include "search/db_finder.h"
 #include "search/index_join.h"
 #include "search/index_join_thread.h"
 #include "verify/symbol_bound.h"
 #include "verify/verifier.h"
 
+#include <kavel/basic/basic_prefetch.h>
 #include <kavel/find/find_backtracking.h>
 #include <kavel/index/index_suffix.h>
 #include <kavel/index/index_topdown.h>
@@ -74,7 +74,7 @@ public:
     }
 
 private:
-    static constexpr unsigned SIZE = READS_IN_FLIGHT_;
+    static constexpr unsigned SIZE = kavel::READS_IN_FLIGHT_;
     static constexpr std::int32_t SHORT_PAIR = 64; // symbols of both entries
     struct Pair {
         std::uint32_t l, m;
@@ -244,8 +244,8 @@ inline void _filterNode(IndexJoin_<TText, TIndex, TWriter> &join, IndexJoinThrea
     CandidateBatch_<TText, TIndex, TWriter> batch(join, thread);
     // The entries of a node's occurrences lie anywhere: their records are fetched well ahead of use.
     for (std::uint64_t t = 0; t < kept; ++t) {
-        if (t + READS_IN_FLIGHT_ < kept)
-            __builtin_prefetch(&join.symbolBound.entry(texts[t + READS_IN_FLIGHT_].entry));
+        if (t + kavel::READS_IN_FLIGHT_ < kept)
+            __builtin_prefetch(&join.symbolBound.entry(texts[t + kavel::READS_IN_FLIGHT_].entry));
         _pairText(batch, layout, texts[t].entry, join.symbolBound.entry(texts[t].entry), texts[t].offset, k);
     }
 }

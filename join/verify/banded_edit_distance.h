@@ -124,7 +124,7 @@ inline unsigned _bandedEditDistance(MaskTable_<SIZE> &table, unsigned char const
     std::uint64_t score = c;
     // VP / VN: positive / negative vertical deltas, bit i for window row i. The preloaded rows of
     // column 0 count 0, 1, ..., c; the rows above them lie outside the band.
-    std::uint64_t vp = c > 62 ? ~std::uint64_t(0) : ~std::uint64_t(0) << (63 - c);
+    std::uint64_t vp = c > BAND_ROWS_ - 2 ? ~std::uint64_t(0) : ~std::uint64_t(0) << (BAND_ROWS_ - 1 - c);
     std::uint64_t vn = 0;
 
     // Diagonal phase: one pattern row enters per column; the tracked cell is the one on bit 63.
@@ -134,7 +134,7 @@ inline unsigned _bandedEditDistance(MaskTable_<SIZE> &table, unsigned char const
         std::uint64_t const eq = masks.match(t[x], c + x);
         std::uint64_t const xv = eq | vn;
         std::uint64_t const d0 = (((xv & vp) + vp) ^ vp) | xv; // diagonal zero-deltas
-        score += ~d0 >> 63;
+        score += ~d0 >> (BAND_ROWS_ - 1);
         if (score > threshold)
             return k + 1;
         std::uint64_t const hp = vn | ~(vp | d0);
@@ -152,8 +152,8 @@ inline unsigned _bandedEditDistance(MaskTable_<SIZE> &table, unsigned char const
         std::uint64_t const d0 = (((xv & vp) + vp) ^ vp) | xv;
         std::uint64_t hn = vp & d0;
         std::uint64_t hp = vn | ~(vp | d0);
-        score += (hp >> 62) & 1;
-        score -= (hn >> 62) & 1;
+        score += (hp >> (BAND_ROWS_ - 2)) & 1;
+        score -= (hn >> (BAND_ROWS_ - 2)) & 1;
         hp = (hp << 1) | 1;
         hn <<= 1;
         vp = hn | ~(d0 | hp);

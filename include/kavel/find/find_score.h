@@ -166,7 +166,8 @@ template <typename TIndex, typename TSpec>
 inline unsigned _columnMinimum(LevenshteinFinder_<TIndex, TSpec> const &finder, std::uint64_t i) {
     auto const &limits = finder.scores.limits;
     unsigned char const *cells = begin(finder.scores.concat);
-    // A column has at most 65 cells: asking the runtime for threads would cost more than the search.
+    // A column has at most the full band's 2k + 1 cells (k = maxScore): asking the runtime for threads
+    // would cost more than the search.
     return *__gnu_parallel::min_element(cells + limits[i], cells + limits[i + 1],
                                         __gnu_parallel::sequential_tag());
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include <kavel/basic/alphabet_dna5.h>
+#include <kavel/basic/basic_prefetch.h>
 #include <kavel/index/index_sa.h>
 #include <kavel/index/index_suffix.h>
 #include <kavel/sequence/string_base.h>
@@ -75,7 +76,7 @@ private:
 // Reads the key of every slot of the index's window, in parallel over the slots.
 template <typename TText, typename TSpec>
 inline void _readSymbolKeys(Index<TText, IndexSa<TSpec>> &index) {
-    constexpr std::int64_t AHEAD = 16;
+    constexpr std::int64_t AHEAD = READS_IN_FLIGHT_;
     auto const &sa = indexSA(index);
     std::int64_t const slots = static_cast<std::int64_t>(length(sa));
     SymbolKeyReader_<TText> const reader(indexText(index), index.keyFrom, index.keyFrom + index.keySymbols);

@@ -153,7 +153,8 @@ template <typename TSAValue, typename TText, typename TLess>
 inline void _sortByKeyInParallel(TSAValue *first, TSAValue *last, SuffixKey_<TText> const &keyOf,
                                  TLess const &less, std::uint64_t *keys = nullptr) {
     using TKeyed = SuffixKeyed_<TSAValue>;
-    // Entries whose keys one thread reads (300,000 seeds make 74 runs), and the fewest a thread spreads.
+    // Entries whose keys one thread reads, few enough that every thread gets many runs of a seed array
+    // (bench/README.md), and the fewest a thread spreads.
     constexpr std::int64_t RUN = 1 << 12;
     constexpr unsigned BUCKET_BITS = 12;
     constexpr std::size_t BUCKETS = std::size_t(1) << BUCKET_BITS;

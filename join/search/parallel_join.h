@@ -152,7 +152,8 @@ inline void _loadJob(kavel::LevenshteinFinder_<TIndex, TSpec> &finder, TDelegate
 // tell its length best; the split search leaves the large budgets' jobs at the end of the list. Jobs of
 // equal weight keep their order. Each job's weight and number form one integer, sorted in a list of its
 // own: a sort that compared the jobs themselves would wait on memory at every comparison. It runs on all
-// threads: on one, the sort of a byte database's jobs takes as long as its split search.
+// threads, since a byte database has so many jobs that sorting them is no small step beside the split
+// search that made them (bench/README.md).
 template <typename TJobs>
 inline std::vector<std::uint32_t> _longestFirst(TJobs const &jobs) {
     constexpr std::uint64_t MOST_SEEDS = (std::uint64_t(1) << 24) - 1;

@@ -72,7 +72,7 @@ private:
 // Edit distance of text t (length n) and a pattern p of at most BAND_ROWS_ symbols (length m >= 1) when it
 // is at most k, otherwise k + 1: Myers' bit vectors over the whole pattern, one word, with the masks set
 // for the pattern's symbols and cleared again after. Short entries are most of a byte database, and this
-// costs half as much per column as the band's masks.
+// reads each mask without the band's step arithmetic (bench/README.md).
 template <unsigned SIZE>
 inline unsigned _shortEditDistance(MaskTable_<SIZE> &table, unsigned char const *t, std::uint64_t n,
                                    unsigned char const *p, std::uint64_t m, unsigned k) {

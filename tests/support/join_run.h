@@ -6,6 +6,7 @@
 
 #include "run/main_with_options.h"
 #include "run/options.h"
+#include "support/test_threads.h"
 #include "system/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ struct JoinRequest {
     std::string inputType;
     std::string outputFile;
     unsigned errors = 0;
-    unsigned threads = 8;
+    unsigned threads = support::TEST_THREADS;
     bool online = false;
     bool huge = false;
     unsigned minSeedLength = 0;

@@ -1,7 +1,7 @@
 // The database file as a user meets it, through the built tool: a load failure says where and why, and
 // empty databases, or databases of empty entries, join cleanly.
 
-#include "tool_process.h"
+#include "join/tool_process.h"
 
 #include "system/temp_dir.h"
 

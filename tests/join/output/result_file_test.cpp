@@ -1,7 +1,7 @@
 // The result file as a user meets it, through the built tool: pipes and FIFOs, a full disk, a run killed
 // mid-way, and result paths that must be refused.
 
-#include "tool_process.h"
+#include "join/tool_process.h"
 
 #include "system/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "db_fixture.h"
+#include "join/db_fixture.h"
 #include "search/seed_index.h"
 #include "search/seed_plan.h"
 #include "support/brute_force_join.h"

@@ -1,8 +1,8 @@
 // Runs of the tool under an address-space limit, as batch schedulers set one.
 
+#include "join/tool_process.h"
 #include "support/checking_build.h"
 #include "system/temp_dir.h"
-#include "tool_process.h"
 
 #include <gtest/gtest.h>
 

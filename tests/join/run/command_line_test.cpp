@@ -16,7 +16,7 @@ using join_test::ToolRun;
 using Strings = std::vector<std::string>;
 
 void expectGolden(std::string const &name, std::string const &actual) {
-    kavel_test::expectGolden(name, actual, "join");
+    kavel_test::expectGolden(name, actual, "join/run");
 }
 
 // --- The built binary ----------------------------------------------------------------------------------

@@ -1,5 +1,5 @@
-#include "db_fixture.h"
 #include "index/db_index.h"
+#include "join/db_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "database/db.h"
 #include "database/db_records.h"
 
+#include <kavel/basic/basic_parallel.h>
 #include <kavel/sequence/string_base.h>
 #include <kavel/sequence/string_set.h>
 #include <kavel/stream/record_reader.h>
@@ -158,12 +159,16 @@ inline bool _readFileRange(int fd, char *bytes, std::uint64_t from, std::uint64_
     return true;
 }
 
+// Bytes a thread reads in about a millisecond, and scans and copies into the database (bench/README.md).
+constexpr std::uint64_t LOAD_READ_SHARE_BYTES_ = std::uint64_t(4) << 20;
+constexpr std::uint64_t LOAD_COPY_SHARE_BYTES_ = std::uint64_t(1) << 19;
+
 // A slice per thread: the kernel's copy also faults in the fresh buffer's pages, which one thread would
 // take one after the other.
 inline bool _readFileOnAllThreads(int fd, char *bytes, std::uint64_t size) {
-    int const slices = omp_get_max_threads();
+    int const slices = kavel::threadsFor(size, LOAD_READ_SHARE_BYTES_);
     bool read = true;
-#pragma omp parallel for schedule(static) reduction(&& : read)
+#pragma omp parallel for num_threads(slices) schedule(static) reduction(&& : read)
     for (int i = 0; i < slices; ++i)
         read = _readFileRange(fd, bytes, size * std::uint64_t(i) / std::uint64_t(slices),
                               size * std::uint64_t(i + 1) / std::uint64_t(slices)) &&
@@ -297,17 +302,18 @@ template <typename TText, typename TSpec>
 bool _loadWholeFile(Db<TText, TSpec> &db, kavel::String<char> const &bytes, LoadFailure &failure,
                     std::uint64_t maxSymbols) {
     std::vector<char const *> const bounds =
-        _cutAfterLineEnds(begin(bytes), end(bytes), static_cast<std::size_t>(omp_get_max_threads()));
+        _cutAfterLineEnds(begin(bytes), end(bytes),
+                          static_cast<std::size_t>(kavel::threadsFor(length(bytes), LOAD_COPY_SHARE_BYTES_)));
     int const n = static_cast<int>(bounds.size()) - 1;
     std::vector<RecordStretch_> stretches(static_cast<std::size_t>(n));
-#pragma omp parallel for schedule(static, 1)
+#pragma omp parallel for num_threads(n) schedule(static, 1)
     for (int i = 0; i < n; ++i)
         stretches[i] = _scanStretch(bounds[i], bounds[i + 1], maxSymbols);
     if (_firstRecordFault(bounds, stretches, maxSymbols, failure))
         return false;
 
     std::vector<StretchStart_> const starts = _makeRoom(db, stretches, length(bytes));
-#pragma omp parallel for schedule(static, 1)
+#pragma omp parallel for num_threads(n) schedule(static, 1)
     for (int i = 0; i < n; ++i)
         _copyStretch(db, bounds[i], bounds[i + 1], stretches[i].records, starts[i]);
     _setLengths(db, stretches);

@@ -7,6 +7,7 @@
 #include "index/suffix_key_sort.h"
 #include "platform/cache.h"
 
+#include <kavel/basic/basic_parallel.h>
 #include <kavel/index/index_qgram_less.h>
 
 #include <omp.h>
@@ -61,8 +62,9 @@ public:
         if (deferred_.empty())
             return;
         constexpr int BUCKETS_A_TAKE = 16;
+        constexpr std::uint64_t SHARE_BUCKETS = 1024; // sorted by a thread in about a millisecond
         std::int64_t const n = static_cast<std::int64_t>(deferred_.size());
-#pragma omp parallel
+#pragma omp parallel num_threads(kavel::threadsFor(deferred_.size(), SHARE_BUCKETS))
         {
             auto &keyed = keyed_[static_cast<std::size_t>(omp_get_thread_num())].buffer;
 #pragma omp for schedule(dynamic, BUCKETS_A_TAKE) nowait

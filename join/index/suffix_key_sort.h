@@ -7,18 +7,16 @@
 
 #include "index/db_positions.h"
 
+#include <kavel/basic/basic_parallel.h>
 #include <kavel/basic/basic_prefetch.h>
 #include <kavel/index/index_scatter.h>
 #include <kavel/index/index_suffix.h>
 #include <kavel/index/index_symbol_keys.h>
 #include <kavel/sequence/string_base.h>
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <parallel/algorithm>
 #include <vector>
 
 // A suffix-array entry with its sort key: its symbols from offset `from` on, as many as a key holds but
@@ -144,6 +142,9 @@ inline void _sortByKey(TSAValue *first, TSAValue *last, SuffixKey_<TText> const 
     }
 }
 
+// Entries whose keys a thread reads, spreads and sorts in about a millisecond (bench/README.md).
+constexpr std::uint64_t KEY_SORT_SHARE_ENTRIES_ = std::uint64_t(1) << 16;
+
 // The same on all threads, for one large array; when keys is given, it receives the sorted entries' keys. The
 // entries are spread over buckets by the leading bits of their keys, which keeps the order (a count and
 // scatter over a run of the array per thread), and the buckets are then sorted on all threads,
@@ -163,18 +164,19 @@ inline void _sortByKeyInParallel(TSAValue *first, TSAValue *last, SuffixKey_<TTe
     // blocks get huge pages, which fault in far fewer times than 4 KiB ones.
     kavel::String<TKeyed> keyed;
     kavel::_resizeUnwritten(keyed, static_cast<std::size_t>(n));
-#pragma omp parallel for schedule(static)
+    int const threads = kavel::threadsFor(static_cast<std::uint64_t>(n), KEY_SORT_SHARE_ENTRIES_);
+#pragma omp parallel for num_threads(threads) schedule(static)
     for (std::int64_t k = 0; k < n; k += RUN)
         _readKeys(begin(keyed) + k, first + k, first + std::min(k + RUN, n), keyOf);
 
     unsigned const shift = keyOf.keyBits() > BUCKET_BITS ? keyOf.keyBits() - BUCKET_BITS : 0;
     auto const bucketOf = [shift](TKeyed const &k) { return static_cast<std::size_t>(k.key >> shift); };
-    std::uint64_t const threads = static_cast<std::uint64_t>(std::max(omp_get_max_threads(), 1));
-    kavel::ScatterPlan plan(kavel::ScatterRuns(static_cast<std::uint64_t>(n), threads, RUN), BUCKETS,
-                            [&keyed, &bucketOf](std::uint64_t from, std::uint64_t to, std::uint64_t *row) {
-                                for (std::uint64_t k = from; k < to; ++k)
-                                    ++row[bucketOf(keyed[k])];
-                            });
+    kavel::ScatterPlan plan(
+        kavel::ScatterRuns(static_cast<std::uint64_t>(n), static_cast<std::uint64_t>(threads), RUN, threads),
+        BUCKETS, [&keyed, &bucketOf](std::uint64_t from, std::uint64_t to, std::uint64_t *row) {
+            for (std::uint64_t k = from; k < to; ++k)
+                ++row[bucketOf(keyed[k])];
+        });
     kavel::String<TKeyed> placed;
     kavel::_resizeUnwritten(placed, static_cast<std::size_t>(n));
     plan.scatter([&keyed, &placed, &bucketOf](std::uint64_t from, std::uint64_t to, std::uint64_t *cursor) {
@@ -187,20 +189,21 @@ inline void _sortByKeyInParallel(TSAValue *first, TSAValue *last, SuffixKey_<TTe
     shrinkToFit(keyed);
 
     // The large buckets one after another on all threads, then the others side by side.
-    std::size_t const large =
-        static_cast<std::size_t>(_tooLargeForOneThread(static_cast<std::uint64_t>(n), threads));
+    std::size_t const large = static_cast<std::size_t>(
+        _tooLargeForOneThread(static_cast<std::uint64_t>(n), static_cast<std::uint64_t>(threads)));
     auto const sizeOf = [&plan](std::size_t b) { return plan.start(b + 1) - plan.start(b); };
     for (std::size_t b = 0; b < BUCKETS; ++b)
         if (sizeOf(b) >= large)
-            _sortKeyed(
-                begin(placed) + plan.start(b), begin(placed) + plan.start(b + 1), keyOf, less,
-                [](auto begin, auto end, auto const &comp) { __gnu_parallel::sort(begin, end, comp); });
-#pragma omp parallel for schedule(dynamic, 1)
+            _sortKeyed(begin(placed) + plan.start(b), begin(placed) + plan.start(b + 1), keyOf, less,
+                       [threads](auto begin, auto end, auto const &comp) {
+                           kavel::sortOnThreads(begin, end, comp, threads);
+                       });
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
     for (std::size_t b = 0; b < BUCKETS; ++b)
         if (sizeOf(b) < large)
             _sortKeyed(begin(placed) + plan.start(b), begin(placed) + plan.start(b + 1), keyOf, less,
                        [](auto begin, auto end, auto const &comp) { std::sort(begin, end, comp); });
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for num_threads(threads) schedule(static)
     for (std::int64_t k = 0; k < n; ++k) {
         first[k] = placed[static_cast<std::size_t>(k)].pos;
         if (keys)

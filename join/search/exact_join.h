@@ -9,6 +9,7 @@
 #include "index/db_buckets.h"
 #include "index/db_index.h"
 #include "output/writer.h"
+#include "platform/share_out.h"
 #include "search/db_finder.h"
 
 #include <kavel/basic/basic_tag.h>
@@ -70,12 +71,12 @@ inline void execute(DbFinder<TText, TIndex, void, TWriter, kavel::Exact> &finder
     std::uint64_t const q = finder.dbIndex.gramLength;
     kavel::String<std::uint32_t> const buckets = _bucketsOfTwoOrMore(finder.dbIndex.dir);
     std::uint32_t const *b = begin(buckets);
-    int const n = static_cast<int>(length(buckets));
-#pragma omp parallel
-    {
-        ThreadWriter_<TWriter> out{*finder.writer, {}};
-#pragma omp for schedule(dynamic, 1) nowait
-        for (int j = 0; j < n; ++j) {
+    shareOut(
+        static_cast<std::int64_t>(length(buckets)),
+        [&finder] {
+            return ThreadWriter_<TWriter>{*finder.writer, {}};
+        },
+        [&db, sa, dir, b, q](ThreadWriter_<TWriter> &out, std::int64_t j) {
             std::uint32_t const lo = static_cast<std::uint32_t>(dir[b[j] - 1]);
             std::uint32_t const hi = static_cast<std::uint32_t>(dir[b[j]]);
             // A run is compared with its first entry only.
@@ -87,8 +88,8 @@ inline void execute(DbFinder<TText, TIndex, void, TWriter, kavel::Exact> &finder
                 run = k;
             }
             _writeRun(sa, run, hi, out);
-        }
-    }
+        },
+        [](ThreadWriter_<TWriter> &) {});
 }
 
 #endif

@@ -5,12 +5,14 @@
 
 #include "database/db.h"
 #include "output/writer.h"
+#include "platform/share_out.h"
 #include "search/db_finder.h"
 #include "verify/verifier.h"
 
 #include <kavel/basic/basic_tag.h>
 #include <kavel/sequence/holder.h>
 
+#include <algorithm>
 #include <cstdint>
 
 struct Online_ {};
@@ -40,22 +42,31 @@ void _prepareJoin(DbFinder<TText, kavel::Nothing, void, TWriter, kavel::Tag<Onli
     kavel::setValue(finder.verifier.query, db);
 }
 
-// Pair (a, i) with a < i, parallel over a; each thread adds its counts once at the end.
+// One thread's state in the online join.
+template <typename TText, typename TWriter>
+struct OnlineJoinThread_ {
+    VerifierThread_<TText> verify;
+    ThreadWriter_<TWriter> out;
+};
+
+// Pair (a, i) with a < i, shared out over a (platform/share_out.h); each thread adds its counts once at
+// the end.
 template <typename TText, typename TWriter>
 void execute(DbFinder<TText, kavel::Nothing, void, TWriter, kavel::Tag<Online_>> &finder) {
+    using TThread = OnlineJoinThread_<TText, TWriter>;
     int const firstEntries = static_cast<int>(entryCount(*finder.text)) - 1;
     int const entries = static_cast<int>(entryCount(kavel::value(finder.query)));
-#pragma omp parallel
-    {
-        VerifierThread_<TText> thread;
-        ThreadWriter_<TWriter> out{*finder.writer, {}};
-#pragma omp for schedule(dynamic, 1) nowait
-        for (int a = 0; a < firstEntries; ++a)
-            for (int i = a + 1; i < entries; ++i)
-                _verify(finder.verifier, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(i), out,
-                        thread);
-        _addCounts(finder.verifier, thread.counts);
-    }
+    shareOut(
+        std::max(firstEntries, 0),
+        [&finder] {
+            return TThread{{}, {*finder.writer, {}}};
+        },
+        [&finder, entries](TThread &thread, std::int64_t a) {
+            for (int i = static_cast<int>(a) + 1; i < entries; ++i)
+                _verify(finder.verifier, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(i),
+                        thread.out, thread.verify);
+        },
+        [&finder](TThread &thread) { _addCounts(finder.verifier, thread.verify.counts); });
 }
 
 #endif

@@ -8,11 +8,13 @@
 // and its reports sent through the candidate filter.
 
 #include "database/db.h"
+#include "platform/share_out.h"
 #include "search/candidate_filter.h"
 #include "search/db_finder.h"
 #include "search/index_join.h"
 
 #include <kavel/basic/basic_exception.h>
+#include <kavel/basic/basic_parallel.h>
 #include <kavel/basic/basic_tag.h>
 #include <kavel/find/find_backtracking.h>
 #include <kavel/find/find_edit.h>
@@ -20,11 +22,11 @@
 #include <kavel/sequence/string_base.h>
 
 #include <omp.h>
-#include <parallel/algorithm>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <utility>
@@ -151,9 +153,12 @@ inline void _loadJob(kavel::LevenshteinFinder_<TIndex, TSpec> &finder, TDelegate
 // when the others are nearly done. A job's budget and the seeds below its seed node (counted up to 2^24 - 1)
 // tell its length best; the split search leaves the large budgets' jobs at the end of the list. Jobs of
 // equal weight keep their order. Each job's weight and number form one integer, sorted in a list of its
-// own: a sort that compared the jobs themselves would wait on memory at every comparison. It runs on all
-// threads, since a byte database has so many jobs that sorting them is no small step beside the split
-// search that made them (bench/README.md).
+// own: a sort that compared the jobs themselves would wait on memory at every comparison. It runs on a
+// thread per share of keys, since a byte database has so many jobs that sorting them is no small step
+// beside the split search that made them (bench/README.md).
+constexpr std::uint64_t JOB_SORT_SHARE_ = std::uint64_t(1)
+                                          << 16; // keys a thread sorts in about a millisecond
+
 template <typename TJobs>
 inline std::vector<std::uint32_t> _longestFirst(TJobs const &jobs) {
     constexpr std::uint64_t MOST_SEEDS = (std::uint64_t(1) << 24) - 1;
@@ -163,7 +168,8 @@ inline std::vector<std::uint32_t> _longestFirst(TJobs const &jobs) {
         std::uint64_t const seeds = std::min(jobs[i].seed.rangeEnd - jobs[i].seed.rangeBegin, MOST_SEEDS);
         keys[i] = std::uint64_t(MOST_BUDGET - jobs[i].maxScore) << 56 | (MOST_SEEDS - seeds) << 32 | i;
     }
-    __gnu_parallel::sort(keys.begin(), keys.end());
+    kavel::sortOnThreads(keys.begin(), keys.end(), std::less<std::uint64_t>(),
+                         kavel::threadsFor(keys.size(), JOB_SORT_SHARE_));
     std::vector<std::uint32_t> order(keys.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<std::uint32_t>(keys[i]);
@@ -175,27 +181,25 @@ inline std::vector<std::uint32_t> _longestFirst(TJobs const &jobs) {
 // longer no longer fit the caches.
 constexpr std::uint64_t MERGED_SEEDS_ = std::uint64_t(1) << 16;
 
-// Each job is searched to the end by one thread, handed out one at a time; every thread reuses one finder
+// Each job is searched to the end by one thread (platform/share_out.h); every thread reuses one finder
 // for all its jobs, and filters what it still holds of merged reports, inserts and writes what it still
-// holds of accepted pairs and adds its counts before the region ends.
+// holds of accepted pairs and adds its counts when it has no job left.
 template <typename TFinder, typename TDelegate, typename TJobs>
 inline void _runJobs(TDelegate &delegate, TJobs const &jobs) {
-    int const count = static_cast<int>(length(jobs));
     std::vector<std::uint32_t> const order = _longestFirst(jobs);
-#pragma omp parallel
-    {
-        TFinder finder;
-#pragma omp for schedule(dynamic, 1) nowait
-        for (int i = 0; i < count; ++i) {
+    shareOut(
+        static_cast<std::int64_t>(length(jobs)), [] { return TFinder(); },
+        [&delegate, &jobs, &order](TFinder &finder, std::int64_t i) {
             _loadJob(finder, delegate, jobs[order[static_cast<std::size_t>(i)]]);
             kavel::_find(finder, delegate, kavel::StageInitial_());
             if (_threadOf(delegate).merged.held() >= MERGED_SEEDS_)
                 _filterMergedReports(delegate);
             _emptySearch(finder);
-        }
-        _filterMergedReports(delegate);
-        _flushThread(delegate);
-    }
+        },
+        [&delegate](TFinder &) {
+            _filterMergedReports(delegate);
+            _flushThread(delegate);
+        });
 }
 
 // Replaces each job by the jobs that its split search, run with the seed iterator cut at depth, hands on:
@@ -208,18 +212,15 @@ inline void _deepenJobs(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<Parall
     kavel::String<TJob> const coarse = std::move(jobs);
     jobs = kavel::String<TJob>();
     std::vector<TPart> parts(length(coarse), TPart(finder.queryIndex));
-    std::int64_t const count = static_cast<std::int64_t>(length(coarse));
-#pragma omp parallel
-    {
-        TSplitFinder split;
-#pragma omp for schedule(dynamic, 1)
-        for (std::int64_t i = 0; i < count; ++i) {
+    shareOut(
+        static_cast<std::int64_t>(length(coarse)), [] { return TSplitFinder(); },
+        [&finder, &coarse, &parts, depth](TSplitFinder &split, std::int64_t i) {
             _loadJob(split, finder, coarse[static_cast<std::uint64_t>(i)]);
             kavel::_top(split.patternStack).maxDepth = depth;
             kavel::_find(split, parts[static_cast<std::size_t>(i)], kavel::StageInitial_());
             _emptySearch(split);
-        }
-    }
+        },
+        [](TSplitFinder &) {});
     std::uint64_t total = 0;
     for (TPart &part : parts)
         total += length(_jobsOf(part, static_cast<TJob const *>(nullptr)));

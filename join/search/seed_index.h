@@ -49,6 +49,9 @@ inline LevelSeeds_ _levelSeeds(std::uint64_t entryLength, std::uint64_t seedLeng
     return {};
 }
 
+// Entries whose seeds a thread counts and writes in about a millisecond (bench/README.md).
+constexpr std::uint64_t SEED_INDEX_SHARE_ENTRIES_ = std::uint64_t(1) << 16;
+
 // Fills the index's array with the seeds of budget `level` of every entry, in scan order (the seeds
 // countSeeds counted for the level), and sorts them by their first s symbols, equal seeds by entry number,
 // then offset. Both run on all threads: runs of entries count their seeds, then write them from their
@@ -63,7 +66,7 @@ inline void _buildSeedIndex(TIndex &index, Db<TText, void> const &db, std::uint6
     auto const seedsOf = [&db, seedLength, level](std::uint64_t i) {
         return _levelSeeds(entryLength(db, static_cast<std::uint32_t>(i)), seedLength, db.errors, level);
     };
-    kavel::ScatterPlan plan(kavel::entryRuns(entryCount(db)), 1,
+    kavel::ScatterPlan plan(kavel::entryRuns(entryCount(db), SEED_INDEX_SHARE_ENTRIES_), 1,
                             [&seedsOf](std::uint64_t first, std::uint64_t last, std::uint64_t *row) {
                                 for (std::uint64_t i = first; i < last; ++i) {
                                     LevelSeeds_ const seeds = seedsOf(i);

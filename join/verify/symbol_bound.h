@@ -12,6 +12,7 @@
 
 #include "database/db.h"
 
+#include <kavel/basic/basic_parallel.h>
 #include <kavel/sequence/string_base.h>
 
 #include <omp.h>
@@ -23,6 +24,8 @@ class SymbolBound {
 public:
     // Symbol classes: one bit of a word each.
     static constexpr unsigned CLASSES = std::numeric_limits<std::uint64_t>::digits;
+    // Entries whose classes a thread collects in about a millisecond (bench/README.md).
+    static constexpr std::uint64_t SHARE_ENTRIES = std::uint64_t(1) << 16;
 
     // What the candidate filter reads of an entry, side by side: the entries it meets are scattered, so
     // each costs one cache miss rather than one for the classes and one for the length.
@@ -39,7 +42,8 @@ public:
         resize(entries_, static_cast<std::uint64_t>(entries), kavel::Exact());
         auto const *limits = begin(db.text.limits);
         auto const *symbols = begin(db.text.concat);
-#pragma omp parallel for schedule(static)
+        int const threads = kavel::threadsFor(static_cast<std::uint64_t>(entries), SHARE_ENTRIES);
+#pragma omp parallel for num_threads(threads) schedule(static)
         for (std::int64_t i = 0; i < entries; ++i) {
             std::uint64_t set = 0;
             for (auto at = limits[i]; at < limits[i + 1]; ++at)

@@ -108,7 +108,7 @@ struct ListedPositions {
 // once, placed in full, and the parts together are the directory.
 TEST(QGramBuckets, KeysTravelAndEveryPartIsHandedOnPlaced) {
     using TSAValue = Dna5SmallDb::TSAValue;
-    std::uint64_t const buckets = kavel::QGRAM_PARALLEL_PLACING + 5; // 33 parts, placed on all threads
+    std::uint64_t const buckets = 32 * kavel::QGRAM_PART_BUCKETS + 5; // 33 parts, placed on all threads
     std::mt19937 rng(5);
     ListedPositions source;
     for (std::uint64_t i = 0; i < 2000; ++i) {

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include <kavel/basic/basic_exception.h>
+#include <kavel/basic/basic_parallel.h>
 #include <kavel/basic/basic_tag.h>
 #include <kavel/index/index_sa.h>
 #include <kavel/index/index_suffix.h>
@@ -37,6 +38,8 @@ template <typename TText, typename TSpec>
 inline void createDirectory(Index<TText, IndexSa<TSpec>> &index, std::uint64_t depth) {
     using TIndex = Index<TText, IndexSa<TSpec>>;
     constexpr std::uint64_t RUN = 4096;
+    constexpr std::uint64_t DIRECTORY_SHARE_ENTRIES = std::uint64_t(1)
+                                                      << 20; // filled by a thread in about a millisecond
     std::uint64_t const base = ValueSize<typename TIndex::TSymbol>::VALUE;
     std::uint64_t buckets = 1;
     for (std::uint64_t k = 0; k < depth; ++k) {
@@ -56,7 +59,7 @@ inline void createDirectory(Index<TText, IndexSa<TSpec>> &index, std::uint64_t d
     std::uint64_t const last = slots == 0 ? 0 : valueAt(slots - 1) + 1; // the first value no slot has
     std::int64_t const runs = static_cast<std::int64_t>((slots + RUN - 1) / RUN);
 
-#pragma omp parallel
+#pragma omp parallel num_threads(threadsFor(slots + buckets, DIRECTORY_SHARE_ENTRIES))
     {
 #pragma omp for schedule(static) nowait
         for (std::int64_t r = 0; r < runs; ++r) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <kavel/basic/basic_parallel.h>
 #include <kavel/basic/basic_tag.h>
 #include <kavel/index/index_sa.h>
 #include <kavel/index/index_suffix.h>
@@ -18,6 +19,9 @@ namespace kavel {
 
 constexpr std::uint64_t LCP_CAP_ = 255;
 
+// Slots whose common prefixes a thread measures in about a millisecond (basic_parallel.h).
+constexpr std::uint64_t LCP_SHARE_SLOTS = std::uint64_t(1) << 16;
+
 // Fills the index's lcp from its suffix array, in parallel over the slots.
 template <typename TText, typename TSpec>
 inline void createLcpTable(Index<TText, IndexSa<TSpec>> &index) {
@@ -26,7 +30,8 @@ inline void createLcpTable(Index<TText, IndexSa<TSpec>> &index) {
     std::int64_t const slots = static_cast<std::int64_t>(length(sa));
     resize(lcp, static_cast<std::uint64_t>(slots), Exact());
     SuffixText_<TText> const view(indexText(index));
-#pragma omp parallel for schedule(static, 4096)
+    int const threads = threadsFor(static_cast<std::uint64_t>(slots), LCP_SHARE_SLOTS);
+#pragma omp parallel for num_threads(threads) schedule(static, 4096)
     for (std::int64_t j = 0; j < slots; ++j) {
         std::uint64_t common = 0;
         if (j > 0) {

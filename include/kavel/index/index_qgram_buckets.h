@@ -70,9 +70,10 @@ private:
 constexpr unsigned QGRAM_PART_BITS = 15;
 constexpr std::uint64_t QGRAM_PART_BUCKETS = std::uint64_t(1) << QGRAM_PART_BITS;
 
-// Directory entries and positions from which the parts are placed on all threads: below, the threads'
-// start would cost more than the counting.
-constexpr std::uint64_t QGRAM_PARALLEL_PLACING = std::uint64_t(1) << 20;
+// The threads' shares (basic_parallel.h): entries whose positions a thread groups by part, and directory
+// entries and positions a thread places (with what the caller does with each placed part).
+constexpr std::uint64_t QGRAM_GROUP_SHARE_ENTRIES = std::uint64_t(1) << 12;
+constexpr std::uint64_t QGRAM_PLACE_SHARE = std::uint64_t(1) << 16;
 
 // A position on its way into its bucket, grouped by part: its key and its bucket's number within its part.
 template <typename TSAValue>
@@ -90,7 +91,7 @@ inline std::vector<std::uint64_t> _qgramGroupByPart(String<QGramGrouped_<TSAValu
                                                     bool withKeys) {
     static_assert(sizeof(QGramGrouped_<TSAValue>) == 16, "a position on its way takes 16 bytes");
     static_assert(QGRAM_PART_BITS <= 16, "a bucket's number within its part has 16 bits");
-    ScatterPlan plan(entryRuns(positions.entries()), parts,
+    ScatterPlan plan(entryRuns(positions.entries(), QGRAM_GROUP_SHARE_ENTRIES), parts,
                      [&positions](std::uint64_t first, std::uint64_t last, std::uint64_t *row) {
                          positions.template scan<TSAValue>(first, last, false,
                                                            [row](TSAValue const *, std::uint64_t const *value,
@@ -172,8 +173,8 @@ inline void createQGramIndex(TSA &sa, String<TSlot, TDirSpec> &dir, TSource cons
     TSlot *d = begin(dir);
     d[0] = 0;
     std::int64_t const partCount = static_cast<std::int64_t>(parts);
-    bool const parallel = parts > 1 && buckets + partStart[parts] >= QGRAM_PARALLEL_PLACING;
-#pragma omp parallel for schedule(dynamic, 1) if (parallel)
+    int const threads = parts > 1 ? threadsFor(buckets + partStart[parts], QGRAM_PLACE_SHARE) : 1;
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
     for (std::int64_t i = 0; i < partCount; ++i) {
         std::uint32_t const p = order[static_cast<std::size_t>(i)];
         std::uint64_t const firstBucket = static_cast<std::uint64_t>(p) * QGRAM_PART_BUCKETS;

@@ -16,20 +16,25 @@
 
 #include <omp.h>
 
+#include <kavel/basic/basic_parallel.h>
 #include <kavel/sequence/string_base.h>
 
 namespace kavel {
 
 // The items [0, items) in runs of consecutive items: about `runs` of them, each of at least minRunItems
-// items, so that an input too small to gain from threads is one run, taken by the calling thread.
+// items, taken by a team of `threads`.
 class ScatterRuns {
 public:
-    ScatterRuns(std::uint64_t items, std::uint64_t runs, std::uint64_t minRunItems = 1)
+    ScatterRuns(std::uint64_t items, std::uint64_t runs, std::uint64_t minRunItems = 1,
+                int threads = omp_get_max_threads())
         : items_(items), runItems_(std::max<std::uint64_t>(std::max<std::uint64_t>(minRunItems, 1),
                                                            items / std::max<std::uint64_t>(runs, 1) + 1)),
-          count_(static_cast<std::int64_t>((items + runItems_ - 1) / runItems_)) {}
+          count_(static_cast<std::int64_t>((items + runItems_ - 1) / runItems_)),
+          threads_(static_cast<int>(std::clamp<std::int64_t>(count_, 1, std::max(threads, 1)))) {}
 
     std::int64_t count() const { return count_; }
+
+    int threads() const { return threads_; }
 
     std::uint64_t first(std::int64_t run) const {
         return std::min(static_cast<std::uint64_t>(run) * runItems_, items_);
@@ -39,6 +44,7 @@ private:
     std::uint64_t items_;
     std::uint64_t runItems_;
     std::int64_t count_;
+    int threads_;
 };
 
 // Runs a thread takes in the scans over the entries of a text, whose work varies with the entries'
@@ -47,9 +53,12 @@ private:
 constexpr std::uint64_t ENTRY_RUNS_PER_THREAD = 16;
 constexpr std::uint64_t ENTRY_RUN_MIN_ENTRIES = 256;
 
-inline ScatterRuns entryRuns(std::uint64_t entries) {
-    std::uint64_t const threads = static_cast<std::uint64_t>(std::max(omp_get_max_threads(), 1));
-    return ScatterRuns(entries, ENTRY_RUNS_PER_THREAD * threads, ENTRY_RUN_MIN_ENTRIES);
+// The runs over a text's entries, for a team of one thread per share of entries (basic_parallel.h); a
+// single thread takes them in one run.
+inline ScatterRuns entryRuns(std::uint64_t entries, std::uint64_t share) {
+    int const threads = threadsFor(entries, share);
+    std::uint64_t const runs = threads == 1 ? 1 : ENTRY_RUNS_PER_THREAD * static_cast<std::uint64_t>(threads);
+    return ScatterRuns(entries, runs, ENTRY_RUN_MIN_ENTRIES, threads);
 }
 
 // The count and the prefix sums, made when constructed, and the scatter they plan. count(first, last,
@@ -66,7 +75,7 @@ public:
         _resizeUnwritten(cursor_, static_cast<std::size_t>(runs_.count()) * buckets_);
         // Each row is zeroed by the thread that counts its run: zeroed on one thread, the rows' fresh
         // pages would fault in one after the other.
-#pragma omp parallel for schedule(dynamic, 1) if (runs_.count() > 1)
+#pragma omp parallel for num_threads(runs_.threads()) schedule(dynamic, 1)
         for (std::int64_t r = 0; r < runs_.count(); ++r) {
             std::uint64_t *row = _row(r);
             std::fill(row, row + buckets_, std::uint64_t(0));
@@ -87,7 +96,7 @@ public:
 
     template <typename TPlace>
     void scatter(TPlace &&place) {
-#pragma omp parallel for schedule(dynamic, 1) if (runs_.count() > 1)
+#pragma omp parallel for num_threads(runs_.threads()) schedule(dynamic, 1)
         for (std::int64_t r = 0; r < runs_.count(); ++r)
             place(runs_.first(r), runs_.first(r + 1), _row(r));
     }

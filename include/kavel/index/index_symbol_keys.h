@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include <kavel/basic/alphabet_dna5.h>
+#include <kavel/basic/basic_parallel.h>
 #include <kavel/basic/basic_prefetch.h>
 #include <kavel/index/index_sa.h>
 #include <kavel/index/index_suffix.h>
@@ -73,6 +74,9 @@ private:
     std::uint64_t to;
 };
 
+// Slots whose keys a thread reads in about a millisecond (basic_parallel.h).
+constexpr std::uint64_t SYMBOL_KEYS_SHARE_SLOTS = std::uint64_t(1) << 16;
+
 // Reads the key of every slot of the index's window, in parallel over the slots.
 template <typename TText, typename TSpec>
 inline void _readSymbolKeys(Index<TText, IndexSa<TSpec>> &index) {
@@ -81,7 +85,8 @@ inline void _readSymbolKeys(Index<TText, IndexSa<TSpec>> &index) {
     std::int64_t const slots = static_cast<std::int64_t>(length(sa));
     SymbolKeyReader_<TText> const reader(indexText(index), index.keyFrom, index.keyFrom + index.keySymbols);
     std::uint64_t *keys = begin(index.keys);
-#pragma omp parallel for schedule(static, 1 << 14)
+    int const threads = threadsFor(static_cast<std::uint64_t>(slots), SYMBOL_KEYS_SHARE_SLOTS);
+#pragma omp parallel for num_threads(threads) schedule(static, 1 << 14)
     for (std::int64_t j = 0; j < slots; ++j) {
         if (j + AHEAD < slots)
             reader.prefetch(sa[static_cast<std::uint64_t>(j + AHEAD)]);

@@ -1,0 +1,48 @@
+#ifndef JOIN_PLATFORM_SHARE_OUT_H
+#define JOIN_PLATFORM_SHARE_OUT_H
+
+// The loops whose items' work shows only as they run (the jobs of the parallel join, the buckets of the
+// exact join, the first entries of the online join), their items ordered the longest first. The calling
+// thread takes the items alone from the last, the shortest, until it has spent SERIAL_START_ on them;
+// only what is left then goes to a team, one item at a time from the first, of at most one thread per
+// item left. A loop that the calling thread finishes in that time never starts a team, which on busy
+// processors costs more than the loop; a longer one loses that much of its other threads' time
+// (bench/README.md).
+
+#include <kavel/basic/basic_parallel.h>
+
+#include <chrono>
+#include <cstdint>
+
+constexpr std::chrono::microseconds SERIAL_START_{1000};
+
+// Runs body(state, i) for every i of [0, count), each thread with a state of its own from makeState(),
+// which end(state) finishes after the thread's last item. The calling thread's state of the start is
+// finished before the team's states are made.
+template <typename TMakeState, typename TBody, typename TEnd>
+void shareOut(std::int64_t count, TMakeState const &makeState, TBody const &body, TEnd const &end) {
+    std::int64_t left = count;
+    if (kavel::parallelShareScale != 0) {
+        auto state = makeState();
+        auto const until = std::chrono::steady_clock::now() + SERIAL_START_;
+        while (left > 0) {
+            body(state, --left);
+            if (std::chrono::steady_clock::now() >= until)
+                break;
+        }
+        end(state);
+    }
+    if (left == 0)
+        return;
+    int const threads = kavel::threadsFor(static_cast<std::uint64_t>(left), 1);
+#pragma omp parallel num_threads(threads)
+    {
+        auto state = makeState();
+#pragma omp for schedule(dynamic, 1) nowait
+        for (std::int64_t i = 0; i < left; ++i)
+            body(state, i);
+        end(state);
+    }
+}
+
+#endif

@@ -1,5 +1,6 @@
 // The join tool: declares its command line, parses it and runs the join it asks for.
 
+#include "platform/spin_count.h"
 #include "run/command_line.h"
 #include "run/main_with_options.h"
 #include "run/options.h"
@@ -43,5 +44,7 @@ int main(int argc, char **argv) {
     int const result = parseCommandLine(options, parser, argc, const_cast<char const **>(argv));
     if (result != 0)
         return result;
+    if (options.threads > 1)
+        restartWithSpinCount(argv);
     return mainWithOptions(options);
 }

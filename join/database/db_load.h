@@ -160,7 +160,7 @@ inline bool _readFileRange(int fd, char *bytes, std::uint64_t from, std::uint64_
 }
 
 // Bytes a thread reads in about a millisecond, and scans and copies into the database (bench/README.md).
-constexpr std::uint64_t LOAD_READ_SHARE_BYTES_ = std::uint64_t(4) << 20;
+constexpr std::uint64_t LOAD_READ_SHARE_BYTES_ = std::uint64_t(2) << 20;
 constexpr std::uint64_t LOAD_COPY_SHARE_BYTES_ = std::uint64_t(1) << 19;
 
 // A slice per thread: the kernel's copy also faults in the fresh buffer's pages, which one thread would

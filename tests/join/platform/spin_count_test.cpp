@@ -2,8 +2,8 @@
 // names neither a wait policy nor a spin count, else the runtime's or the user's. The OpenMP runtime
 // prints what it read (OMP_DISPLAY_ENV), once for each start of the program.
 
+#include "join/tool_process.h"
 #include "system/temp_dir.h"
-#include "tool_process.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 
 // The loops whose items' work shows only as they run (the jobs of the parallel join, the buckets of the
 // exact join, the first entries of the online join), their items ordered the longest first. The calling
-// thread takes the items alone from the last, the shortest, until it has spent SERIAL_START_ on them;
-// only what is left then goes to a team, one item at a time from the first, of at most one thread per
-// item left. A loop that the calling thread finishes in that time never starts a team, which on busy
-// processors costs more than the loop; a longer one loses that much of its other threads' time
-// (bench/README.md).
+// thread takes the items alone from the last, the shortest, while the items it has done show that the
+// whole loop would take it less than SERIAL_START_ (the longer ones still to come only add to that); what
+// is left then goes to a team, one item at a time from the first, of at most one thread per item left. A
+// loop that short never starts a team, which on busy processors costs more than the loop; a longer one
+// loses the few items' time it took to tell (bench/README.md).
 
 #include <kavel/basic/basic_parallel.h>
 
@@ -24,10 +24,10 @@ void shareOut(std::int64_t count, TMakeState const &makeState, TBody const &body
     std::int64_t left = count;
     if (kavel::parallelShareScale != 0) {
         auto state = makeState();
-        auto const until = std::chrono::steady_clock::now() + SERIAL_START_;
-        while (left > 0) {
+        auto const start = std::chrono::steady_clock::now();
+        for (std::int64_t done = 1; left > 0; ++done) {
             body(state, --left);
-            if (std::chrono::steady_clock::now() >= until)
+            if ((std::chrono::steady_clock::now() - start) * count >= SERIAL_START_ * done)
                 break;
         }
         end(state);

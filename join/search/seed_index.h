@@ -8,6 +8,7 @@
 #include "index/db_index.h"
 #include "index/db_positions.h"
 #include "index/suffix_key_sort.h"
+#include "platform/cache_line_allocator.h"
 #include "search/seed_plan.h"
 
 #include <kavel/basic/basic_tag.h>
@@ -21,13 +22,24 @@
 #include <cstdint>
 #include <iostream>
 #include <type_traits>
+#include <vector>
 
 struct Query_ {};
+
+// The seed indices, one per kept level, side by side on cache lines of their own: every thread reads an
+// index's fields at every step of its trie walks (platform/cache_line_allocator.h).
+template <typename TIndex>
+using SeedIndices_ = std::vector<TIndex, CacheLineAllocator<TIndex>>;
+
+template <typename TIndex>
+inline std::size_t length(SeedIndices_<TIndex> const &indices) {
+    return indices.size();
+}
 
 template <typename TIndex>
 class DbIndex<TIndex, kavel::Tag<Query_>> {
 public:
-    kavel::String<TIndex> indices;           // one per kept level: the seeds of that budget
+    SeedIndices_<TIndex> indices;            // one per kept level: the seeds of that budget
     kavel::String<unsigned long> seedErrors; // the budget of each index, ascending
     std::uint64_t seedLength = 0;
 };
@@ -113,7 +125,7 @@ inline void buildQuery(DbIndex<TIndex, kavel::Tag<Query_>> &queryIndex, Db<TText
     std::cout << std::endl;
 
     int const levels = static_cast<int>(length(queryIndex.seedErrors));
-    resize(queryIndex.indices, levels, kavel::Exact());
+    queryIndex.indices.resize(static_cast<std::size_t>(levels));
     for (int j = 0; j < levels; ++j) {
         queryIndex.indices[j] = TIndex(db.text);
         _buildSeedIndex(queryIndex.indices[j], db, queryIndex.seedLength,

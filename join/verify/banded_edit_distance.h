@@ -105,12 +105,10 @@ inline unsigned _shortEditDistance(MaskTable_<SIZE> &table, unsigned char const 
     return x < n || score > k ? k + 1 : static_cast<unsigned>(score);
 }
 
-// Edit distance of text t (length n) and pattern p (length m) when it is at most k, otherwise a
-// value greater than k (k + 1 when the diagonal phase gives up). Needs k >= 1 and |n - m| <= k, and the
-// calling thread's table. Scores are 64-bit, so no entry length a database can hold overflows them.
+// The kernel of _bandedEditDistance below, with the masks of `table`.
 template <unsigned SIZE>
-inline unsigned _bandedEditDistance(MaskTable_<SIZE> &table, unsigned char const *t, std::uint64_t n,
-                                    unsigned char const *p, std::uint64_t m, unsigned k) {
+inline unsigned _editDistanceWithMasks(MaskTable_<SIZE> &table, unsigned char const *t, std::uint64_t n,
+                                       unsigned char const *p, std::uint64_t m, unsigned k) {
     if (m >= 1 && m <= BAND_ROWS_)
         return _shortEditDistance(table, t, n, p, m, k);
     BandMasks_<SIZE> masks(table, m);
@@ -160,6 +158,25 @@ inline unsigned _bandedEditDistance(MaskTable_<SIZE> &table, unsigned char const
         vn = d0 & hp;
     }
     return score > k ? k + 1 : static_cast<unsigned>(score);
+}
+
+// Alphabets of at most this many symbols (Dna5) keep their masks in each call's own table, on its stack:
+// clearing it costs less than one column, and the kernel runs faster with masks there than in the table
+// the thread holds (bench/README.md).
+constexpr unsigned CALL_OWN_MASKS_SYMBOLS_ = 8;
+
+// Edit distance of text t (length n) and pattern p (length m) when it is at most k, otherwise a
+// value greater than k (k + 1 when the diagonal phase gives up). Needs k >= 1 and |n - m| <= k, and the
+// calling thread's table. Scores are 64-bit, so no entry length a database can hold overflows them.
+template <unsigned SIZE>
+inline unsigned _bandedEditDistance(MaskTable_<SIZE> &table, unsigned char const *t, std::uint64_t n,
+                                    unsigned char const *p, std::uint64_t m, unsigned k) {
+    if constexpr (SIZE <= CALL_OWN_MASKS_SYMBOLS_) {
+        MaskTable_<SIZE> own;
+        return _editDistanceWithMasks(own, t, n, p, m, k);
+    } else {
+        return _editDistanceWithMasks(table, t, n, p, m, k);
+    }
 }
 
 #endif

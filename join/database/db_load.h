@@ -159,9 +159,9 @@ inline bool _readFileRange(int fd, char *bytes, std::uint64_t from, std::uint64_
     return true;
 }
 
-// Bytes a thread reads in about a millisecond, and scans and copies into the database (bench/README.md).
-constexpr std::uint64_t LOAD_READ_SHARE_BYTES_ = std::uint64_t(2) << 20;
-constexpr std::uint64_t LOAD_COPY_SHARE_BYTES_ = std::uint64_t(1) << 19;
+// Bytes a thread reads in a quarter millisecond, and scans and copies into the database (bench/README.md).
+constexpr std::uint64_t LOAD_READ_SHARE_BYTES_ = std::uint64_t(1) << 19;
+constexpr std::uint64_t LOAD_COPY_SHARE_BYTES_ = std::uint64_t(1) << 17;
 
 // A slice per thread: the kernel's copy also faults in the fresh buffer's pages, which one thread would
 // take one after the other.

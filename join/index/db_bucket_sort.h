@@ -62,9 +62,14 @@ public:
         if (deferred_.empty())
             return;
         constexpr int BUCKETS_A_TAKE = 16;
-        constexpr std::uint64_t SHARE_BUCKETS = 1024; // sorted by a thread in about a millisecond
+        constexpr std::uint64_t SHARE_SLOTS = std::uint64_t(1)
+                                              << 12; // sorted by a thread in a quarter millisecond
+        std::uint64_t slots = 0;
+        for (Slots const &bucket : deferred_)
+            slots += bucket.last - bucket.first;
         std::int64_t const n = static_cast<std::int64_t>(deferred_.size());
-#pragma omp parallel num_threads(kavel::threadsFor(deferred_.size(), SHARE_BUCKETS))
+        int const threads = kavel::threadsFor(slots, SHARE_SLOTS);
+#pragma omp parallel num_threads(threads)
         {
             auto &keyed = keyed_[static_cast<std::size_t>(omp_get_thread_num())].buffer;
 #pragma omp for schedule(dynamic, BUCKETS_A_TAKE) nowait

@@ -19,7 +19,7 @@ template <typename TSlot>
 inline kavel::String<std::uint32_t> _bucketsOfTwoOrMore(kavel::String<TSlot> const &dir) {
     constexpr std::int64_t RUN = 1 << 16; // directory entries
     constexpr std::uint64_t SHARE_ENTRIES = std::uint64_t(1)
-                                            << 20; // scanned by a thread in about a millisecond
+                                            << 18; // scanned by a thread in a quarter millisecond
     TSlot const *d = begin(dir);
     std::int64_t const entries = static_cast<std::int64_t>(length(dir));
     std::int64_t const runs = entries <= 1 ? 0 : (entries - 2) / RUN + 1;

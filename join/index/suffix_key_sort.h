@@ -142,8 +142,8 @@ inline void _sortByKey(TSAValue *first, TSAValue *last, SuffixKey_<TText> const 
     }
 }
 
-// Entries whose keys a thread reads, spreads and sorts in about a millisecond (bench/README.md).
-constexpr std::uint64_t KEY_SORT_SHARE_ENTRIES_ = std::uint64_t(1) << 16;
+// Entries whose keys a thread reads, spreads and sorts in a quarter millisecond (bench/README.md).
+constexpr std::uint64_t KEY_SORT_SHARE_ENTRIES_ = std::uint64_t(1) << 14;
 
 // The same on all threads, for one large array; when keys is given, it receives the sorted entries' keys. The
 // entries are spread over buckets by the leading bits of their keys, which keeps the order (a count and

@@ -157,7 +157,7 @@ inline void _loadJob(kavel::LevenshteinFinder_<TIndex, TSpec> &finder, TDelegate
 // thread per share of keys, since a byte database has so many jobs that sorting them is no small step
 // beside the split search that made them (bench/README.md).
 constexpr std::uint64_t JOB_SORT_SHARE_ = std::uint64_t(1)
-                                          << 16; // keys a thread sorts in about a millisecond
+                                          << 14; // keys a thread sorts in a quarter millisecond
 
 template <typename TJobs>
 inline std::vector<std::uint32_t> _longestFirst(TJobs const &jobs) {

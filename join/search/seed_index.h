@@ -61,8 +61,8 @@ inline LevelSeeds_ _levelSeeds(std::uint64_t entryLength, std::uint64_t seedLeng
     return {};
 }
 
-// Entries whose seeds a thread counts and writes in about a millisecond (bench/README.md).
-constexpr std::uint64_t SEED_INDEX_SHARE_ENTRIES_ = std::uint64_t(1) << 16;
+// Entries whose seeds a thread counts and writes in a quarter millisecond (bench/README.md).
+constexpr std::uint64_t SEED_INDEX_SHARE_ENTRIES_ = std::uint64_t(1) << 14;
 
 // Fills the index's array with the seeds of budget `level` of every entry, in scan order (the seeds
 // countSeeds counted for the level), and sorts them by their first s symbols, equal seeds by entry number,

@@ -24,8 +24,8 @@ class SymbolBound {
 public:
     // Symbol classes: one bit of a word each.
     static constexpr unsigned CLASSES = std::numeric_limits<std::uint64_t>::digits;
-    // Entries whose classes a thread collects in about a millisecond (bench/README.md).
-    static constexpr std::uint64_t SHARE_ENTRIES = std::uint64_t(1) << 16;
+    // Entries whose classes a thread collects in a quarter millisecond (bench/README.md).
+    static constexpr std::uint64_t SHARE_ENTRIES = std::uint64_t(1) << 14;
 
     // What the candidate filter reads of an entry, side by side: the entries it meets are scattered, so
     // each costs one cache miss rather than one for the classes and one for the length.

@@ -3,7 +3,7 @@
 
 // The size of a parallel region's team, from its work. Every thread of a team costs its start and its wait
 // at the region's end: microseconds on idle processors, milliseconds when it waits for a busy one. So a
-// region gets one thread for each share of work that one thread does in about a millisecond, and no more
+// region gets one thread for each share of work that one thread does in a quarter millisecond, and no more
 // than the run's thread count: a small step runs on the calling thread alone, and a step of a few shares
 // on a few threads. Each step measures its own share (bench/README.md).
 

@@ -39,7 +39,7 @@ inline void createDirectory(Index<TText, IndexSa<TSpec>> &index, std::uint64_t d
     using TIndex = Index<TText, IndexSa<TSpec>>;
     constexpr std::uint64_t RUN = 4096;
     constexpr std::uint64_t DIRECTORY_SHARE_ENTRIES = std::uint64_t(1)
-                                                      << 20; // filled by a thread in about a millisecond
+                                                      << 18; // filled by a thread in a quarter millisecond
     std::uint64_t const base = ValueSize<typename TIndex::TSymbol>::VALUE;
     std::uint64_t buckets = 1;
     for (std::uint64_t k = 0; k < depth; ++k) {

@@ -19,8 +19,8 @@ namespace kavel {
 
 constexpr std::uint64_t LCP_CAP_ = 255;
 
-// Slots whose common prefixes a thread measures in about a millisecond (basic_parallel.h).
-constexpr std::uint64_t LCP_SHARE_SLOTS = std::uint64_t(1) << 16;
+// Slots whose common prefixes a thread measures in a quarter millisecond (basic_parallel.h).
+constexpr std::uint64_t LCP_SHARE_SLOTS = std::uint64_t(1) << 14;
 
 // Fills the index's lcp from its suffix array, in parallel over the slots.
 template <typename TText, typename TSpec>

@@ -72,8 +72,8 @@ constexpr std::uint64_t QGRAM_PART_BUCKETS = std::uint64_t(1) << QGRAM_PART_BITS
 
 // The threads' shares (basic_parallel.h): entries whose positions a thread groups by part, and directory
 // entries and positions a thread places (with what the caller does with each placed part).
-constexpr std::uint64_t QGRAM_GROUP_SHARE_ENTRIES = std::uint64_t(1) << 12;
-constexpr std::uint64_t QGRAM_PLACE_SHARE = std::uint64_t(1) << 16;
+constexpr std::uint64_t QGRAM_GROUP_SHARE_ENTRIES = std::uint64_t(1) << 10;
+constexpr std::uint64_t QGRAM_PLACE_SHARE = std::uint64_t(1) << 14;
 
 // A position on its way into its bucket, grouped by part: its key and its bucket's number within its part.
 template <typename TSAValue>

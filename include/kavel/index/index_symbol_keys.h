@@ -74,8 +74,8 @@ private:
     std::uint64_t to;
 };
 
-// Slots whose keys a thread reads in about a millisecond (basic_parallel.h).
-constexpr std::uint64_t SYMBOL_KEYS_SHARE_SLOTS = std::uint64_t(1) << 16;
+// Slots whose keys a thread reads in a quarter millisecond (basic_parallel.h).
+constexpr std::uint64_t SYMBOL_KEYS_SHARE_SLOTS = std::uint64_t(1) << 14;
 
 // Reads the key of every slot of the index's window, in parallel over the slots.
 template <typename TText, typename TSpec>

@@ -105,12 +105,11 @@ inline unsigned _shortEditDistance(MaskTable_<SIZE> &table, unsigned char const 
     return x < n || score > k ? k + 1 : static_cast<unsigned>(score);
 }
 
-// The kernel of _bandedEditDistance below, with the masks of `table`.
+// The band of _bandedEditDistance below, for a pattern of more than BAND_ROWS_ symbols, with the masks
+// of `table`.
 template <unsigned SIZE>
-inline unsigned _editDistanceWithMasks(MaskTable_<SIZE> &table, unsigned char const *t, std::uint64_t n,
-                                       unsigned char const *p, std::uint64_t m, unsigned k) {
-    if (m >= 1 && m <= BAND_ROWS_)
-        return _shortEditDistance(table, t, n, p, m, k);
+inline unsigned _bandEditDistance(MaskTable_<SIZE> &table, unsigned char const *t, std::uint64_t n,
+                                  unsigned char const *p, std::uint64_t m, unsigned k) {
     BandMasks_<SIZE> masks(table, m);
     std::uint64_t const h = (k + m - n) / 2; // rows of the band above the main diagonal
     std::uint64_t const c = h < m ? h : m;   // pattern rows preloaded before the first column
@@ -160,9 +159,10 @@ inline unsigned _editDistanceWithMasks(MaskTable_<SIZE> &table, unsigned char co
     return score > k ? k + 1 : static_cast<unsigned>(score);
 }
 
-// Alphabets of at most this many symbols (Dna5) keep their masks in each call's own table, on its stack:
-// clearing it costs less than one column, and the kernel runs faster with masks there than in the table
-// the thread holds (bench/README.md).
+// Alphabets of at most this many symbols (Dna5) keep the band's masks in each call's own table, on its
+// stack: clearing it costs less than one column of a pattern long enough for the band, and the band runs
+// faster with masks there than in the table the thread holds (bench/README.md). A short pattern's few
+// columns keep the thread's table, which needs no clearing.
 constexpr unsigned CALL_OWN_MASKS_SYMBOLS_ = 8;
 
 // Edit distance of text t (length n) and pattern p (length m) when it is at most k, otherwise a
@@ -171,11 +171,13 @@ constexpr unsigned CALL_OWN_MASKS_SYMBOLS_ = 8;
 template <unsigned SIZE>
 inline unsigned _bandedEditDistance(MaskTable_<SIZE> &table, unsigned char const *t, std::uint64_t n,
                                     unsigned char const *p, std::uint64_t m, unsigned k) {
+    if (m >= 1 && m <= BAND_ROWS_)
+        return _shortEditDistance(table, t, n, p, m, k);
     if constexpr (SIZE <= CALL_OWN_MASKS_SYMBOLS_) {
         MaskTable_<SIZE> own;
-        return _editDistanceWithMasks(own, t, n, p, m, k);
+        return _bandEditDistance(own, t, n, p, m, k);
     } else {
-        return _editDistanceWithMasks(table, t, n, p, m, k);
+        return _bandEditDistance(table, t, n, p, m, k);
     }
 }
 

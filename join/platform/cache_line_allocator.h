@@ -22,8 +22,8 @@ struct CacheLineAllocator {
     T *allocate(std::size_t n) {
         return static_cast<T *>(::operator new(_bytes(n), std::align_val_t(CACHE_LINE_BYTES_)));
     }
-    void deallocate(T *block, std::size_t n) noexcept {
-        ::operator delete(block, _bytes(n), std::align_val_t(CACHE_LINE_BYTES_));
+    void deallocate(T *block, std::size_t) noexcept {
+        ::operator delete(block, std::align_val_t(CACHE_LINE_BYTES_));
     }
 
     template <typename U>

@@ -2,7 +2,8 @@
 #define JOIN_PLATFORM_SHARE_OUT_H
 
 // The loops whose items' work shows only as they run (the jobs of the parallel join, the buckets of the
-// exact join, the first entries of the online join), their items ordered the longest first. The calling
+// exact join, the first entries of the online join), their items ordered, where the loop knows how, the
+// longest first (the jobs by their weight, the first entries by the pairs they make). The calling
 // thread takes the items alone from the last, the shortest, while the items it has done show that the
 // whole loop would take it less than SERIAL_START_ (the longer ones still to come only add to that); what
 // is left then goes to a team, one item at a time from the first, of at most one thread per item left. A

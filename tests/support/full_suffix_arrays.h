@@ -35,4 +35,9 @@ extern template void kavel::_createSuffixArrayPipelining(kavel::String<kavel_tes
                                                          kavel_test::ByteHugeDb::TText const &,
                                                          kavel::Skew7 const &);
 
+// The ranking of the reduced string, alike for all four: compiled once, in reduced_string_ranks.cpp.
+extern template void kavel::_skew7RankReduced(kavel::SkewSlotMapper_ &, kavel::SkewSlices7_ const &,
+                                              kavel::SkewSlotMapper_ &, kavel::SkewSlotMapper_ &,
+                                              kavel::SkewSlotMapper_ &);
+
 #endif

@@ -35,10 +35,18 @@ namespace kavel {
 // The mapper of (slot, value) pairs read back in slot order: the names mapper and the rank pools.
 using SkewSlotMapper_ = SkewMapper_<SkewNamePair_, filterI1<SkewNamePair_, unsigned>>;
 
+// The reduced string's slices: residue 4's n4 slots, residue 2's n2, then residue 1's n1 from slot s1 on.
+struct SkewSlices7_ {
+    unsigned n4 = 0;
+    unsigned n2 = 0;
+    unsigned n1 = 0;
+    unsigned s1 = 0;
+};
+
 // Splits (slot, value) pairs of the reduced string into the rank pools of residues 1, 2 and 4, each
 // indexed from 0 within its slice.
-template <typename TInput, typename TSlots, typename TRanks>
-void _skew7SeparateSlices(TInput &input, TSlots const &slots, TRanks &ranks1, TRanks &ranks2,
+template <typename TInput, typename TRanks>
+void _skew7SeparateSlices(TInput &input, SkewSlices7_ const &slots, TRanks &ranks1, TRanks &ranks2,
                           TRanks &ranks4) {
     input.beginRead();
     ranks1.resize(slots.n1);
@@ -62,6 +70,21 @@ void _skew7SeparateSlices(TInput &input, TSlots const &slots, TRanks &ranks1, TR
     ranks2.endWrite();
     ranks1.endWrite();
     input.endRead();
+}
+
+// The ranks of a reduced string with repeated names, by the modulus-7 level on one sequence, split into
+// the rank pools of residues 1, 2 and 4; the names are released once the level has read them. Not inline
+// and alike for every string set, whatever its alphabet and positions: it is most of what a string-set
+// construction compiles, so a program can compile it once, in a file of its own, and declare it
+// `extern template` wherever it compiles a construction.
+template <typename TNames>
+void _skew7RankReduced(TNames &names, SkewSlices7_ const &slices, TNames &ranks1, TNames &ranks2,
+                       TNames &ranks4) {
+    SkewReduced_<TNames> reduced(names);
+    Pipe<SkewReduced_<TNames>, Skew7> level(reduced);
+    names.resize(0);
+    Pipe<Pipe<SkewReduced_<TNames>, Skew7>, Counter> ranked(level);
+    _skew7SeparateSlices(ranked, slices, ranks1, ranks2, ranks4);
 }
 
 template <typename TInput, typename TPos, typename TLimits>
@@ -96,18 +119,15 @@ public:
         unsigned const lastName = (*namer).second; // the namer keeps its last name after the pass
         tuples.resize(0);
 
+        SkewSlices7_ const slices{slots.n4, slots.n2, slots.n1, slots.s1};
         SkewSlotMapper_ ranks1;
         SkewSlotMapper_ ranks2;
         SkewSlotMapper_ ranks4;
         if (_skewNamesUnique(lastName, names.size)) {
-            _skew7SeparateSlices(names, slots, ranks1, ranks2, ranks4);
+            _skew7SeparateSlices(names, slices, ranks1, ranks2, ranks4);
             names.resize(0);
         } else {
-            SkewReduced_<SkewSlotMapper_> reduced(names);
-            Pipe<SkewReduced_<SkewSlotMapper_>, Skew7> level(reduced);
-            names.resize(0);
-            Pipe<Pipe<SkewReduced_<SkewSlotMapper_>, Skew7>, Counter> ranked(level);
-            _skew7SeparateSlices(ranked, slots, ranks1, ranks2, ranks4);
+            _skew7RankReduced(names, slices, ranks1, ranks2, ranks4);
         }
         _skew7ExtendMulti(in, limits, ranks1, ranks2, ranks4, this->pool0, this->pool3, this->pool5,
                           this->pool6, this->poolSampled);

@@ -25,6 +25,7 @@ using kavel::Pack;
 using kavel::Pair;
 using kavel::Pipe;
 using pipe_reader::readPass;
+using sorter_records::Layout;
 using sorter_records::tinyParameters;
 
 using Text = kavel::String<char>;
@@ -38,12 +39,6 @@ struct FirstLess {
     }
 };
 using PairSorter = kavel::Pool<NamePair, kavel::SorterSpec<kavel::SorterConfigSize<FirstLess, unsigned>>>;
-
-struct Layout {
-    char const *label;
-    std::size_t size;
-    kavel::PoolParameters parameters;
-};
 
 // Memory mode, pages with a short last one, and pages that divide the size exactly.
 Layout const LAYOUTS[] = {

@@ -38,12 +38,6 @@ std::vector<unsigned> allSlots(unsigned size) {
     return randomSlots(size, size, rng);
 }
 
-struct FatalCase {
-    char const *label;
-    std::function<void()> run;
-    char const *report;
-};
-
 // Values the pool has no place for end the run, in both modes, before anything is written outside a
 // page or a buffer.
 TEST(MapperPoolDeathTest, ValuesWithoutAPlaceAreFatal) {

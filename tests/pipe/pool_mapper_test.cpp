@@ -14,19 +14,13 @@
 namespace {
 
 using namespace mapper_records;
+using sorter_records::Layout;
 using sorter_records::tinyParameters;
 
 template <typename TCase>
 class MapperPoolTest : public testing::Test {};
 
 TYPED_TEST_SUITE(MapperPoolTest, MapperCases);
-
-struct Layout {
-    char const *label;
-    unsigned size;
-    kavel::PoolParameters parameters;
-    bool fileMode;
-};
 
 // Every record type reads back in slot order, twice: in memory; in file mode with a partial last page
 // and buckets of a few values (every flush at once); with standard buckets flushed in the background;

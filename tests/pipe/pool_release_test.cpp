@@ -101,12 +101,6 @@ TEST(PoolRelease, DescriptorsReturnToTheirBaseline) {
     EXPECT_EQ(openDescriptors(), baseline);
 }
 
-struct FatalCase {
-    char const *label;
-    std::function<void()> run;
-    char const *report;
-};
-
 // A page transfer that fails or comes up short ends the run with a report naming the operation and the
 // system's error text.
 TEST(PoolReleaseDeathTest, FailedOrShortTransfersAreFatal) {

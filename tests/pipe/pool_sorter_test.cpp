@@ -19,13 +19,6 @@ class SorterPoolTest : public testing::Test {};
 
 TYPED_TEST_SUITE(SorterPoolTest, SorterCases);
 
-struct Layout {
-    char const *label;
-    std::size_t size;
-    kavel::PoolParameters parameters;
-    bool fileMode;
-};
-
 // Every record type reads back in comparator order, twice: in memory, from dozens of page runs with a
 // partial last page and many refills per page, and from pages that divide the size exactly.
 TYPED_TEST(SorterPoolTest, ReadsBackInComparatorOrder) {

@@ -5,6 +5,7 @@
 // parameters, and the oracle: std::stable_sort by the same comparator, ties compared as multisets.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -77,6 +78,14 @@ inline kavel::PoolParameters tinyParameters(uint64_t memoryLimit, uint64_t pageS
     parameters.sizesInBytes = false;
     return parameters;
 }
+
+// A pool of `size` values under `parameters`; fileMode says whether they must reach its file.
+struct Layout {
+    char const *label;
+    std::size_t size;
+    kavel::PoolParameters parameters;
+    bool fileMode = false;
+};
 
 // Random records whose keys repeat often: the first two bytes take 4 values each.
 template <typename TValue>

@@ -14,6 +14,7 @@
 #include <kavel/sequence/string_base.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,13 @@ inline std::vector<std::string> resultRecords(std::string const &path) {
     if (start != contents.size())
         records.push_back(contents.substr(start)); // an unterminated tail shows up as a broken record
     return records;
+}
+
+// The number after `label` in the run's statistics.
+inline std::uint64_t statistic(std::string const &out, std::string const &label) {
+    std::size_t const at = out.find(label);
+    EXPECT_NE(at, std::string::npos) << label;
+    return at == std::string::npos ? 0 : std::stoull(out.substr(at + label.size()));
 }
 
 } // namespace support

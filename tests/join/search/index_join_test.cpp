@@ -40,13 +40,6 @@ std::vector<std::string> indexJoinLabels(bool parallel) {
     return expected;
 }
 
-// The number after `label` in the run's statistics.
-std::uint64_t statistic(std::string const &out, std::string const &label) {
-    std::size_t const at = out.find(label);
-    EXPECT_NE(at, std::string::npos) << label;
-    return at == std::string::npos ? 0 : std::stoull(out.substr(at + label.size()));
-}
-
 // The records that one side has more often than the other, for a readable failure.
 std::string difference(std::multiset<std::string> const &found, std::multiset<std::string> const &expected) {
     std::string text;
@@ -95,8 +88,8 @@ protected:
                           support::resultRecord(entries[b].name, entries[b].name));
             EXPECT_EQ(labels(outcome.out), indexJoinLabels(threads > 1));
             // The candidate filter's length test is the verifier's, so the verifier never rejects by length.
-            EXPECT_EQ(statistic(outcome.out, "Length filter:\t\t\t\t"), 0u);
-            EXPECT_EQ(statistic(outcome.out, "Results:\t\t\t\t"), records.size());
+            EXPECT_EQ(support::statistic(outcome.out, "Length filter:\t\t\t\t"), 0u);
+            EXPECT_EQ(support::statistic(outcome.out, "Results:\t\t\t\t"), records.size());
         }
     }
 };
@@ -189,8 +182,8 @@ TEST(IndexJoinJobs, OneLevelLeavesTheOtherJobListEmpty) {
         EXPECT_NE(outcome.out.find(exactSeeds ? "Seed errors:\t\t\t\t0, \n" : "Seed errors:\t\t\t\t1, \n"),
                   std::string::npos)
             << outcome.out;
-        EXPECT_EQ(statistic(outcome.out, "Ext jobs count:\t\t\t\t") == 0, !exactSeeds);
-        EXPECT_EQ(statistic(outcome.out, "Apx jobs count:\t\t\t\t") == 0, exactSeeds);
+        EXPECT_EQ(support::statistic(outcome.out, "Ext jobs count:\t\t\t\t") == 0, !exactSeeds);
+        EXPECT_EQ(support::statistic(outcome.out, "Apx jobs count:\t\t\t\t") == 0, exactSeeds);
         auto const records = support::resultRecords(dir.path("out.txt"));
         EXPECT_EQ(difference(std::multiset<std::string>(records.begin(), records.end()), expected), "");
     }

@@ -15,13 +15,6 @@ namespace {
 
 using support::Alphabet;
 
-// The number after `label` in the run's statistics.
-std::uint64_t statistic(std::string const &out, std::string const &label) {
-    std::size_t const at = out.find(label);
-    EXPECT_NE(at, std::string::npos) << label;
-    return at == std::string::npos ? 0 : std::stoull(out.substr(at + label.size()));
-}
-
 // Every pair within K in both orders exactly once, then every entry with itself in database order;
 // the counters split all N (N - 1) / 2 pairs into length-filtered and verified ones.
 TEST(OnlineJoin, EqualsBruteForceJoin) {
@@ -54,9 +47,9 @@ TEST(OnlineJoin, EqualsBruteForceJoin) {
                 for (std::size_t b = 0; b < entries.size(); ++b)
                     EXPECT_EQ(records[records.size() - entries.size() + b],
                               support::resultRecord(entries[b].name, entries[b].name));
-                EXPECT_EQ(statistic(outcome.out, "Length filter:\t\t\t\t"), lengthFiltered);
-                EXPECT_EQ(statistic(outcome.out, "Verifications:\t\t\t\t"), pairs - lengthFiltered);
-                EXPECT_EQ(statistic(outcome.out, "Results:\t\t\t\t"), records.size());
+                EXPECT_EQ(support::statistic(outcome.out, "Length filter:\t\t\t\t"), lengthFiltered);
+                EXPECT_EQ(support::statistic(outcome.out, "Verifications:\t\t\t\t"), pairs - lengthFiltered);
+                EXPECT_EQ(support::statistic(outcome.out, "Results:\t\t\t\t"), records.size());
             }
         }
     }

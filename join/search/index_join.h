@@ -165,10 +165,11 @@ inline void _emptySearch(kavel::LevenshteinFinder_<TIndex, TSpec> &finder) {
     clear(finder.scores);
 }
 
-// One search per error level of the seed plan, each with the seed iterator cut at maxDepth; delegate is
-// the join's DbFinder, whose onFind overload for TSpec takes the reports.
+// One search per error level of the seed plan, each with the seed iterator cut at maxDepth, or only the
+// exact seeds' when withErrors is false; delegate is the join's DbFinder, whose onFind overload for TSpec
+// takes the reports.
 template <typename TSpec, typename TDelegate>
-inline void _searchLevels(TDelegate &delegate, std::uint64_t maxDepth) {
+inline void _searchLevels(TDelegate &delegate, std::uint64_t maxDepth, bool withErrors = true) {
     using TIndex = decltype(delegate.dbIndex.index);
     auto const &levels = delegate.queryIndex.seedErrors;
     std::uint64_t level = 0;
@@ -178,6 +179,8 @@ inline void _searchLevels(TDelegate &delegate, std::uint64_t maxDepth) {
         kavel::_find(hamming, delegate, kavel::StageInitial_());
         level = 1;
     }
+    if (!withErrors)
+        return;
     kavel::LevenshteinFinder_<TIndex, TSpec> edit;
     for (; level < length(levels); ++level) {
         _startSearch(edit, delegate, level, maxDepth);

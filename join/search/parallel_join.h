@@ -5,12 +5,14 @@
 // splitDepth and turns every node pair that survives there into a job (exact-seed jobs through the
 // Hamming split hook below, approximate-seed jobs appended by the edit-distance finder itself); then all
 // jobs run in two parallel loops, the exact-seed jobs first, each job searched to the end by one thread
-// and its reports sent through the candidate filter.
+// and its reports sent through the candidate filter. Where the entries with seeds with errors are joined
+// by their deletions (search/deletion_join.h), that join takes the place of the approximate jobs.
 
 #include "database/db.h"
 #include "platform/share_out.h"
 #include "search/candidate_filter.h"
 #include "search/db_finder.h"
+#include "search/deletion_join.h"
 #include "search/index_join.h"
 
 #include <kavel/basic/basic_exception.h>
@@ -267,7 +269,12 @@ inline void execute(DbFinder<TText, TIndex, void, TWriter, kavel::Tag<Parallel_>
     _splitExactJobs(finder, threads);
     _startThreads(finder, threads);
     _runJobs<kavel::HammingFinder_<TIndex, kavel::Bottom_>>(finder, finder.extJobs);
-    _runJobs<kavel::LevenshteinFinder_<TIndex, kavel::Bottom_>>(finder, finder.apxJobs);
+    // The approximate jobs are made and counted either way, but their pairs are those of the entries with
+    // seeds with errors, which their deletions may find sooner.
+    if (_joinsByDeletions(*finder.text, finder.queryIndex.seedLength))
+        _joinByDeletions(finder, static_cast<int>(threads));
+    else
+        _runJobs<kavel::LevenshteinFinder_<TIndex, kavel::Bottom_>>(finder, finder.apxJobs);
 }
 
 #endif

@@ -1,0 +1,265 @@
+#ifndef JOIN_SEARCH_DELETION_JOIN_H
+#define JOIN_SEARCH_DELETION_JOIN_H
+
+// The pairs within K of the entries that have a seed with errors (fewer than K + 1 seeds), for K of 1
+// or 2, joined without the edit-distance search, which spends its errors at every child of every node it
+// meets: on short names it took 35 times as long as the rest of the join at K = 1, 25 times at K = 2.
+//
+// Two strings within K edits share a key among themselves and the strings that up to K deletions make
+// of them: an insertion in one is a deletion in the other, and a substitution deletes the same position
+// in both. Every entry that can be a partner of such an entry (at most K symbols longer) files its keys,
+// hashed, and the entries filed under one hash are each other's candidates, verified like the finders'
+// are. A hash that two different strings share only makes a candidate that the verifier refuses; a pair
+// of equal entries, which share every key, is taken at the key that is themselves.
+
+#include "database/db.h"
+#include "search/candidate_filter.h"
+#include "search/index_join.h"
+#include "search/index_join_thread.h"
+#include "search/seed_plan.h"
+#include "verify/symbol_bound.h"
+
+#include <kavel/basic/alphabet_dna5.h>
+#include <kavel/basic/basic_parallel.h>
+#include <kavel/index/index_scatter.h>
+#include <kavel/sequence/string_base.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+// One key of an entry: the hash of the entry itself (WHOLE) or of one of its deletions.
+struct DeletionKey_ {
+    std::uint64_t hash;
+    std::uint32_t entry;
+    std::uint32_t flags;
+
+    static constexpr std::uint32_t WHOLE = 1;
+    static constexpr std::uint32_t QUERY = 2; // an entry with a seed with errors: its pairs are sought here
+};
+
+// Entries whose keys a thread hashes in a quarter millisecond (bench/README.md).
+constexpr std::uint64_t DELETION_JOIN_SHARE_ENTRIES_ = std::uint64_t(1) << 12;
+
+// The most keys an entry may file: beyond that (two errors in entries of more than 15 symbols) the
+// neighbourhoods cost more than the search.
+constexpr std::uint64_t DELETION_KEYS_MOST_ = 128;
+
+// The keys of an entry of the given length: itself and its strings with up to `errors` (at most 2)
+// symbols deleted, counted as if no two were equal.
+inline std::uint64_t _deletionKeyCount(std::uint64_t length, unsigned errors) {
+    return 1 + length + (errors == 2 ? length * (length - 1) / 2 : 0);
+}
+
+// Which entries the join by deletions takes: the queries, the entries with a seed with errors (fewer
+// than K + 1 seeds), and their partners, at most K symbols longer.
+struct DeletionPlan_ {
+    std::uint64_t queryBelow;  // length
+    std::uint64_t longest;     // length of a partner
+    unsigned errors;
+};
+
+inline DeletionPlan_ _deletionPlan(std::uint64_t seedLength, unsigned errors) {
+    std::uint64_t const queryBelow = (std::uint64_t(errors) + 1) * seedLength;
+    return {queryBelow, queryBelow - 1 + errors, errors};
+}
+
+// Whether the join finds the pairs of the entries with seeds with errors by deletions, not through the
+// edit-distance search: with one or two errors, where the longest partner files few keys.
+template <typename TText>
+inline bool _joinsByDeletions(Db<TText, void> const &db, std::uint64_t seedLength) {
+    if (db.errors == 0 || db.errors > 2)
+        return false;
+    DeletionPlan_ const plan = _deletionPlan(seedLength, db.errors);
+    return _deletionKeyCount(plan.longest, plan.errors) <= DELETION_KEYS_MOST_;
+}
+
+// The keys of entries, hashed: a polynomial over the symbols' ordinals plus one, so that a deletion's
+// hash comes from the entry's prefix and suffix hashes at a few multiplications, mixed with the length.
+template <typename TText>
+class DeletionKeys_ {
+public:
+    DeletionKeys_(Db<TText, void> const &db, DeletionPlan_ const &plan)
+        : db_(db), errors_(plan.errors), prefix_(plan.longest + 1), suffix_(plan.longest + 2) {
+        power_.reserve(plan.longest + 1);
+        for (std::uint64_t k = 0, power = 1; k <= plan.longest; ++k, power *= BASE)
+            power_.push_back(power);
+        deletions_.reserve(_deletionKeyCount(plan.longest, plan.errors));
+    }
+
+    // Calls visit(hash, whole) for each distinct key of entry i, the entry itself first.
+    template <typename TVisit>
+    void visit(std::uint32_t i, TVisit &&visit) {
+        auto const *symbols = begin(db_.text.concat) + db_.text.limits[i];
+        std::uint64_t const n = entryLength(db_, i);
+        prefix_[0] = 0;
+        for (std::uint64_t k = 0; k < n; ++k)
+            prefix_[k + 1] = prefix_[k] * BASE + kavel::ordValue(symbols[k]) + 1;
+        suffix_[n] = 0;
+        for (std::uint64_t k = n; k-- > 0;)
+            suffix_[k] = suffix_[k + 1] + (kavel::ordValue(symbols[k]) + std::uint64_t(1)) * power_[n - 1 - k];
+        std::uint64_t const whole = _mix(prefix_[n], n);
+        visit(whole, true);
+        // Deleting either of two equal neighbours, or different pairs of positions, can make one string.
+        deletions_.clear();
+        for (std::uint64_t a = 0; a < n; ++a) {
+            deletions_.push_back(_mix(prefix_[a] * power_[n - 1 - a] + suffix_[a + 1], n - 1));
+            if (errors_ < 2)
+                continue;
+            for (std::uint64_t b = a + 1; b < n; ++b) {
+                std::uint64_t const between = prefix_[b] - prefix_[a + 1] * power_[b - a - 1];
+                deletions_.push_back(_mix(prefix_[a] * power_[n - 2 - a] + between * power_[n - 1 - b] +
+                                              suffix_[b + 1],
+                                          n - 2));
+            }
+        }
+        std::sort(deletions_.begin(), deletions_.end());
+        auto const distinct = std::unique(deletions_.begin(), deletions_.end());
+        for (auto key = deletions_.begin(); key != distinct; ++key)
+            if (*key != whole)
+                visit(*key, false);
+    }
+
+private:
+    static constexpr std::uint64_t BASE = 0x100000001b3ull;
+
+    // The finaliser of MurmurHash3: the top bits, which pick a key's bucket, depend on every bit.
+    static std::uint64_t _mix(std::uint64_t h, std::uint64_t length) {
+        h ^= length * 0x9e3779b97f4a7c15ull;
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ull;
+        return h ^ (h >> 33);
+    }
+
+    Db<TText, void> const &db_;
+    unsigned errors_;
+    std::vector<std::uint64_t> prefix_;
+    std::vector<std::uint64_t> suffix_;
+    std::vector<std::uint64_t> power_;
+    std::vector<std::uint64_t> deletions_;
+};
+
+// Whether entries x and y of equal length hold the same symbols.
+template <typename TText>
+inline bool _sameEntry(Db<TText, void> const &db, std::uint32_t x, std::uint32_t y, std::int32_t length) {
+    auto const *symbols = begin(db.text.concat);
+    return std::equal(symbols + db.text.limits[x], symbols + db.text.limits[x] + length,
+                      symbols + db.text.limits[y]);
+}
+
+// The candidates of one group of keys with one hash, in ascending entry order: each query with every
+// entry before it whose length is within K of its own.
+template <typename TBatch, typename TText>
+inline void _pairGroup(TBatch &batch, Db<TText, void> const &db, SymbolBound const &symbolBound,
+                       DeletionKey_ const *group, DeletionKey_ const *groupEnd, std::int32_t k) {
+    for (DeletionKey_ const *key = group + 1; key < groupEnd; ++key) {
+        if (!(key->flags & DeletionKey_::QUERY))
+            continue;
+        std::uint32_t const y = key->entry;
+        SymbolBound::Entry const &entryY = symbolBound.entry(y);
+        for (DeletionKey_ const *other = group; other < key; ++other) {
+            std::uint32_t const x = other->entry;
+            SymbolBound::Entry const &entryX = symbolBound.entry(x);
+            if (x >= y || std::abs(entryX.length - entryY.length) > k)
+                continue;
+            // Equal entries meet at every key: they are taken at the one that is both of them.
+            bool const deletions = !(key->flags & other->flags & DeletionKey_::WHOLE);
+            if (deletions && entryX.length == entryY.length && _sameEntry(db, x, y, entryX.length))
+                continue;
+            if (SymbolBound::mayMatch(entryX.classes, entryX.classCount, entryY.classes, entryY.classCount,
+                                      entryX.length, entryY.length, k))
+                batch.add(x, y, entryX.length + entryY.length);
+        }
+    }
+}
+
+// The keys' buckets: a thousand keys or so each, which a thread sorts in its cache, and few enough that
+// the scatter's counters (a row of them for each run over the entries) stay small.
+inline unsigned _deletionBucketBits(std::uint64_t keys) {
+    unsigned bits = 4;
+    while (bits < 14 && (std::uint64_t(1) << (bits + 10)) < keys)
+        ++bits;
+    return bits;
+}
+
+// Verifies the pairs within K of every query with the entries before it, on a team of at most `threads`
+// of the join's threads, each of which flushes what it accepted.
+template <typename TText, typename TIndex, typename TWriter>
+inline void _joinByDeletions(IndexJoin_<TText, TIndex, TWriter> &join, int threads) {
+    Db<TText, void> const &db = *join.text;
+    DeletionPlan_ const plan = _deletionPlan(join.queryIndex.seedLength, db.errors);
+    std::uint32_t const entries = entryCount(db);
+    std::uint64_t keyCount = 0;
+    bool queries = false;
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        std::uint64_t const n = entryLength(db, i);
+        keyCount += n <= plan.longest ? _deletionKeyCount(n, plan.errors) : 0;
+        queries |= n < plan.queryBelow;
+    }
+    if (!queries)
+        return;
+
+    // Counted, then scattered into buckets by the top bits of their hashes, each bucket in entry order.
+    unsigned const bits = _deletionBucketBits(keyCount);
+    unsigned const shift = 64 - bits;
+    kavel::ScatterRuns const runs = kavel::entryRuns(entries, DELETION_JOIN_SHARE_ENTRIES_);
+    kavel::ScatterPlan scatter(runs, std::uint64_t(1) << bits,
+                               [&](std::uint64_t first, std::uint64_t last, std::uint64_t *row) {
+                                   DeletionKeys_<TText> keys(db, plan);
+                                   for (std::uint64_t i = first; i < last; ++i)
+                                       if (entryLength(db, static_cast<std::uint32_t>(i)) <= plan.longest)
+                                           keys.visit(static_cast<std::uint32_t>(i),
+                                                      [&](std::uint64_t hash, bool) { ++row[hash >> shift]; });
+                               });
+    std::vector<DeletionKey_> keys(scatter.total());
+    DeletionKey_ *const slots = keys.data();
+    scatter.scatter([&](std::uint64_t first, std::uint64_t last, std::uint64_t *cursor) {
+        DeletionKeys_<TText> hashes(db, plan);
+        for (std::uint64_t i = first; i < last; ++i) {
+            std::uint32_t const entry = static_cast<std::uint32_t>(i);
+            std::uint64_t const n = entryLength(db, entry);
+            if (n > plan.longest)
+                continue;
+            std::uint32_t const query = n < plan.queryBelow ? DeletionKey_::QUERY : 0;
+            hashes.visit(entry, [&](std::uint64_t hash, bool whole) {
+                slots[cursor[hash >> shift]++] =
+                    DeletionKey_{hash, entry, query | (whole ? DeletionKey_::WHOLE : 0)};
+            });
+        }
+    });
+
+    // Each bucket sorted by hash, then entry, and its groups paired.
+    std::int64_t const buckets = std::int64_t(1) << bits;
+    std::vector<std::uint64_t> const &starts = scatter.starts();
+    std::int32_t const k = static_cast<std::int32_t>(db.errors);
+    int const team = std::min(threads, kavel::threadsFor(scatter.total(), DELETION_JOIN_SHARE_ENTRIES_));
+#pragma omp parallel num_threads(team)
+    {
+        IndexJoinThread_<TText> &thread = _threadOf(join);
+        {
+            CandidateBatch_<TText, TIndex, TWriter> batch(join, thread);
+#pragma omp for schedule(dynamic, 64) nowait
+            for (std::int64_t b = 0; b < buckets; ++b) {
+                DeletionKey_ *const first = slots + starts[static_cast<std::size_t>(b)];
+                DeletionKey_ *const last = slots + starts[static_cast<std::size_t>(b) + 1];
+                std::sort(first, last, [](DeletionKey_ const &x, DeletionKey_ const &y) {
+                    return x.hash != y.hash ? x.hash < y.hash : x.entry < y.entry;
+                });
+                for (DeletionKey_ *group = first; group < last;) {
+                    DeletionKey_ *groupEnd = group + 1;
+                    while (groupEnd < last && groupEnd->hash == group->hash)
+                        ++groupEnd;
+                    if (groupEnd - group > 1)
+                        _pairGroup(batch, db, join.symbolBound, group, groupEnd, k);
+                    group = groupEnd;
+                }
+            }
+        }
+        _flushThread(join);
+    }
+}
+
+#endif

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 // One key of an entry: the hash of the entry itself (WHOLE) or of one of its deletions.
@@ -214,8 +215,8 @@ inline void _joinByDeletions(IndexJoin_<TText, TIndex, TWriter> &join, int threa
                                            keys.visit(static_cast<std::uint32_t>(i),
                                                       [&](std::uint64_t hash, bool) { ++row[hash >> shift]; });
                                });
-    std::vector<DeletionKey_> keys(scatter.total());
-    DeletionKey_ *const slots = keys.data();
+    std::unique_ptr<DeletionKey_[]> const keys(new DeletionKey_[scatter.total()]); // the scatter writes them
+    DeletionKey_ *const slots = keys.get();
     scatter.scatter([&](std::uint64_t first, std::uint64_t last, std::uint64_t *cursor) {
         DeletionKeys_<TText> hashes(db, plan);
         for (std::uint64_t i = first; i < last; ++i) {

@@ -40,8 +40,10 @@ struct DeletionKey_ {
     static constexpr std::uint32_t QUERY = 2; // an entry with a seed with errors: its pairs are sought here
 };
 
-// Entries whose keys a thread hashes in a quarter millisecond (bench/README.md).
-constexpr std::uint64_t DELETION_JOIN_SHARE_ENTRIES_ = std::uint64_t(1) << 12;
+// Keys a thread hashes and counts, or hashes and places, in a quarter millisecond; keys whose buckets it
+// sorts and pairs in that time (bench/README.md).
+constexpr std::uint64_t DELETION_HASH_SHARE_KEYS_ = std::uint64_t(1) << 13;
+constexpr std::uint64_t DELETION_PAIR_SHARE_KEYS_ = std::uint64_t(1) << 10;
 
 // The most keys an entry may file: beyond that (two errors in entries of more than 15 symbols) the
 // neighbourhoods cost more than the search.
@@ -206,7 +208,9 @@ inline void _joinByDeletions(IndexJoin_<TText, TIndex, TWriter> &join, int threa
     // Counted, then scattered into buckets by the top bits of their hashes, each bucket in entry order.
     unsigned const bits = _deletionBucketBits(keyCount);
     unsigned const shift = 64 - bits;
-    kavel::ScatterRuns const runs = kavel::entryRuns(entries, DELETION_JOIN_SHARE_ENTRIES_);
+    std::uint64_t const keysPerEntry = std::max<std::uint64_t>(keyCount / entries, 1);
+    kavel::ScatterRuns const runs =
+        kavel::entryRuns(entries, std::max<std::uint64_t>(DELETION_HASH_SHARE_KEYS_ / keysPerEntry, 1));
     kavel::ScatterPlan scatter(runs, std::uint64_t(1) << bits,
                                [&](std::uint64_t first, std::uint64_t last, std::uint64_t *row) {
                                    DeletionKeys_<TText> keys(db, plan);
@@ -236,7 +240,7 @@ inline void _joinByDeletions(IndexJoin_<TText, TIndex, TWriter> &join, int threa
     std::int64_t const buckets = std::int64_t(1) << bits;
     std::vector<std::uint64_t> const &starts = scatter.starts();
     std::int32_t const k = static_cast<std::int32_t>(db.errors);
-    int const team = std::min(threads, kavel::threadsFor(scatter.total(), DELETION_JOIN_SHARE_ENTRIES_));
+    int const team = std::min(threads, kavel::threadsFor(scatter.total(), DELETION_PAIR_SHARE_KEYS_));
 #pragma omp parallel num_threads(team)
     {
         IndexJoinThread_<TText> &thread = _threadOf(join);

@@ -45,9 +45,13 @@ struct DeletionKey_ {
 constexpr std::uint64_t DELETION_HASH_SHARE_KEYS_ = std::uint64_t(1) << 13;
 constexpr std::uint64_t DELETION_PAIR_SHARE_KEYS_ = std::uint64_t(1) << 10;
 
-// The most keys an entry may file: beyond that (two errors in entries of more than 15 symbols) the
-// neighbourhoods cost more than the search.
-constexpr std::uint64_t DELETION_KEYS_MOST_ = 128;
+// The most keys an entry may file (two errors in entries of 22 symbols): beyond that the search, whose
+// branches die sooner on longer seeds, may cost less.
+constexpr std::uint64_t DELETION_KEYS_MOST_ = 256;
+
+// The keys joined at a time (256 MiB of them): a database with more takes several passes. Tests lower it
+// for the time of one case to take several passes on small databases; the join only reads it.
+inline std::uint64_t deletionPassKeys = std::uint64_t(1) << 24;
 
 // The keys of an entry of the given length: itself and its strings with up to `errors` (at most 2)
 // symbols deleted, counted as if no two were equal.
@@ -188,56 +192,45 @@ inline unsigned _deletionBucketBits(std::uint64_t keys) {
     return bits;
 }
 
-// Verifies the pairs within K of every query with the entries before it, on a team of at most `threads`
-// of the join's threads, each of which flushes what it accepted.
+// The candidates of the keys in the buckets [lo, hi) of `shift`: counted, then scattered into their
+// buckets, each in entry order, then each bucket sorted by hash, then entry, and its groups paired, on a
+// team of at most `threads` of the join's threads, each of which flushes what it accepted.
 template <typename TText, typename TIndex, typename TWriter>
-inline void _joinByDeletions(IndexJoin_<TText, TIndex, TWriter> &join, int threads) {
+inline void _joinDeletionBuckets(IndexJoin_<TText, TIndex, TWriter> &join, DeletionPlan_ const &plan,
+                                 kavel::ScatterRuns const &runs, unsigned shift, std::uint64_t lo,
+                                 std::uint64_t hi, int threads) {
     Db<TText, void> const &db = *join.text;
-    DeletionPlan_ const plan = _deletionPlan(join.queryIndex.seedLength, db.errors);
-    std::uint32_t const entries = entryCount(db);
-    std::uint64_t keyCount = 0;
-    bool queries = false;
-    for (std::uint32_t i = 0; i < entries; ++i) {
-        std::uint64_t const n = entryLength(db, i);
-        keyCount += n <= plan.longest ? _deletionKeyCount(n, plan.errors) : 0;
-        queries |= n < plan.queryBelow;
-    }
-    if (!queries)
-        return;
-
-    // Counted, then scattered into buckets by the top bits of their hashes, each bucket in entry order.
-    unsigned const bits = _deletionBucketBits(keyCount);
-    unsigned const shift = 64 - bits;
-    std::uint64_t const keysPerEntry = std::max<std::uint64_t>(keyCount / entries, 1);
-    kavel::ScatterRuns const runs =
-        kavel::entryRuns(entries, std::max<std::uint64_t>(DELETION_HASH_SHARE_KEYS_ / keysPerEntry, 1));
-    kavel::ScatterPlan scatter(runs, std::uint64_t(1) << bits,
-                               [&](std::uint64_t first, std::uint64_t last, std::uint64_t *row) {
-                                   DeletionKeys_<TText> keys(db, plan);
-                                   for (std::uint64_t i = first; i < last; ++i)
-                                       if (entryLength(db, static_cast<std::uint32_t>(i)) <= plan.longest)
-                                           keys.visit(static_cast<std::uint32_t>(i),
-                                                      [&](std::uint64_t hash, bool) { ++row[hash >> shift]; });
-                               });
-    std::unique_ptr<DeletionKey_[]> const keys(new DeletionKey_[scatter.total()]); // the scatter writes them
-    DeletionKey_ *const slots = keys.get();
-    scatter.scatter([&](std::uint64_t first, std::uint64_t last, std::uint64_t *cursor) {
-        DeletionKeys_<TText> hashes(db, plan);
+    auto const eachKey = [&db, &plan](std::uint64_t first, std::uint64_t last, auto &&visit) {
+        DeletionKeys_<TText> keys(db, plan);
         for (std::uint64_t i = first; i < last; ++i) {
             std::uint32_t const entry = static_cast<std::uint32_t>(i);
             std::uint64_t const n = entryLength(db, entry);
             if (n > plan.longest)
                 continue;
             std::uint32_t const query = n < plan.queryBelow ? DeletionKey_::QUERY : 0;
-            hashes.visit(entry, [&](std::uint64_t hash, bool whole) {
-                slots[cursor[hash >> shift]++] =
-                    DeletionKey_{hash, entry, query | (whole ? DeletionKey_::WHOLE : 0)};
+            keys.visit(entry, [&](std::uint64_t hash, bool whole) {
+                visit(DeletionKey_{hash, entry, query | (whole ? DeletionKey_::WHOLE : 0)});
             });
         }
+    };
+    kavel::ScatterPlan scatter(runs, hi - lo, [&](std::uint64_t first, std::uint64_t last, std::uint64_t *row) {
+        eachKey(first, last, [&](DeletionKey_ const &key) {
+            std::uint64_t const bucket = key.hash >> shift;
+            if (bucket >= lo && bucket < hi)
+                ++row[bucket - lo];
+        });
+    });
+    std::unique_ptr<DeletionKey_[]> const keys(new DeletionKey_[scatter.total()]); // the scatter writes them
+    DeletionKey_ *const slots = keys.get();
+    scatter.scatter([&](std::uint64_t first, std::uint64_t last, std::uint64_t *cursor) {
+        eachKey(first, last, [&](DeletionKey_ const &key) {
+            std::uint64_t const bucket = key.hash >> shift;
+            if (bucket >= lo && bucket < hi)
+                slots[cursor[bucket - lo]++] = key;
+        });
     });
 
-    // Each bucket sorted by hash, then entry, and its groups paired.
-    std::int64_t const buckets = std::int64_t(1) << bits;
+    std::int64_t const buckets = static_cast<std::int64_t>(hi - lo);
     std::vector<std::uint64_t> const &starts = scatter.starts();
     std::int32_t const k = static_cast<std::int32_t>(db.errors);
     int const team = std::min(threads, kavel::threadsFor(scatter.total(), DELETION_PAIR_SHARE_KEYS_));
@@ -265,6 +258,34 @@ inline void _joinByDeletions(IndexJoin_<TText, TIndex, TWriter> &join, int threa
         }
         _flushThread(join);
     }
+}
+
+// Verifies the pairs within K of every query with the entries before it, on a team of at most `threads`
+// of the join's threads. The keys are joined a range of buckets at a time, each range holding at most
+// deletionPassKeys of them; every range hashes every entry again.
+template <typename TText, typename TIndex, typename TWriter>
+inline void _joinByDeletions(IndexJoin_<TText, TIndex, TWriter> &join, int threads) {
+    Db<TText, void> const &db = *join.text;
+    DeletionPlan_ const plan = _deletionPlan(join.queryIndex.seedLength, db.errors);
+    std::uint32_t const entries = entryCount(db);
+    std::uint64_t keyCount = 0;
+    bool queries = false;
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        std::uint64_t const n = entryLength(db, i);
+        keyCount += n <= plan.longest ? _deletionKeyCount(n, plan.errors) : 0;
+        queries |= n < plan.queryBelow;
+    }
+    if (!queries)
+        return;
+    unsigned const bits = _deletionBucketBits(keyCount);
+    std::uint64_t const buckets = std::uint64_t(1) << bits;
+    std::uint64_t const passes = std::min(buckets, (keyCount + deletionPassKeys - 1) / deletionPassKeys);
+    std::uint64_t const keysPerEntry = std::max<std::uint64_t>(keyCount / entries, 1);
+    kavel::ScatterRuns const runs =
+        kavel::entryRuns(entries, std::max<std::uint64_t>(DELETION_HASH_SHARE_KEYS_ / keysPerEntry, 1));
+    for (std::uint64_t pass = 0; pass < passes; ++pass)
+        _joinDeletionBuckets(join, plan, runs, 64 - bits, buckets * pass / passes, buckets * (pass + 1) / passes,
+                             threads);
 }
 
 #endif

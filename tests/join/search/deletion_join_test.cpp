@@ -102,8 +102,8 @@ TEST(DeletionKeys, PlanAndItsLimits) {
         std::uint64_t seedLength;
         bool byDeletions;
     };
-    Case const cases[] = {{0, 5, false}, {1, 5, true}, {1, 63, true},  {1, 64, false},
-                          {2, 3, true},  {2, 4, true}, {2, 5, false}, {3, 2, false}};
+    Case const cases[] = {{0, 5, false}, {1, 5, true}, {1, 127, true}, {1, 128, false},
+                          {2, 3, true},  {2, 7, true}, {2, 8, false},   {3, 2, false}};
     for (Case const &c : cases) {
         auto db = makeDb<GeoText>({"abc"}, c.errors);
         EXPECT_EQ(_joinsByDeletions(db, c.seedLength), c.byDeletions) << c.errors << " " << c.seedLength;

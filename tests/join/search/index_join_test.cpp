@@ -1,4 +1,5 @@
 #include "index/db_index.h"
+#include "search/deletion_join.h"
 #include "search/seed_plan.h"
 #include "support/brute_force_join.h"
 #include "support/join_run.h"
@@ -209,6 +210,21 @@ TEST_P(ShortNearCopies, EqualsBruteForce) {
         auto symbol = [&] { return pool[support::below(rng, symbols)]; };
         expectOracle(support::nearCopies(rng, symbol, 300, 12, k + 1));
     }
+}
+
+// With one or two errors the keys of short entries are joined a range of buckets at a time, as those of a
+// database of more than 16 million keys are: here ranges of about 64 keys.
+TEST_P(ShortNearCopies, EqualsBruteForceInSeveralDeletionPasses) {
+    if (k > 2)
+        GTEST_SKIP() << "entries are joined by their deletions with one or two errors only";
+    struct PassKeys {
+        std::uint64_t const saved = deletionPassKeys;
+        PassKeys() { deletionPassKeys = 64; }
+        ~PassKeys() { deletionPassKeys = saved; }
+    } const passKeys;
+    std::mt19937_64 rng(7000 + 10 * k + (alphabet == Alphabet::Geo) + 2 * huge);
+    std::string const pool = alphabet == Alphabet::Dna ? "ACG" : "abc";
+    expectOracle(support::nearCopies(rng, [&] { return pool[support::below(rng, pool.size())]; }, 300, 12, k + 1));
 }
 
 // Every alphabet and index width, K from 1 up to (not including) kEnd.

@@ -49,8 +49,9 @@ constexpr std::uint64_t DELETION_PAIR_SHARE_KEYS_ = std::uint64_t(1) << 10;
 // branches die sooner on longer seeds, may cost less.
 constexpr std::uint64_t DELETION_KEYS_MOST_ = 256;
 
-// The keys joined at a time (256 MiB of them): a database with more takes several passes. Tests lower it
-// for the time of one case to take several passes on small databases; the join only reads it.
+// The keys joined at a time (256 MiB of them): a database with more takes several passes, each over a
+// range of buckets. Tests lower it for the time of one case to take several passes on small databases;
+// the join only reads it.
 inline std::uint64_t deletionPassKeys = std::uint64_t(1) << 24;
 
 // The keys of an entry of the given length: itself and its strings with up to `errors` (at most 2)
@@ -62,8 +63,8 @@ inline std::uint64_t _deletionKeyCount(std::uint64_t length, unsigned errors) {
 // Which entries the join by deletions takes: the queries, the entries with a seed with errors (fewer
 // than K + 1 seeds), and their partners, at most K symbols longer.
 struct DeletionPlan_ {
-    std::uint64_t queryBelow;  // length
-    std::uint64_t longest;     // length of a partner
+    std::uint64_t queryBelow; // length
+    std::uint64_t longest;    // length of a partner
     unsigned errors;
 };
 
@@ -72,14 +73,40 @@ inline DeletionPlan_ _deletionPlan(std::uint64_t seedLength, unsigned errors) {
     return {queryBelow, queryBelow - 1 + errors, errors};
 }
 
+// The keys all entries file, and those of the queries.
+struct DeletionKeyCounts_ {
+    std::uint64_t all = 0;
+    std::uint64_t ofQueries = 0;
+};
+
+template <typename TText>
+inline DeletionKeyCounts_ _countDeletionKeys(Db<TText, void> const &db, DeletionPlan_ const &plan) {
+    DeletionKeyCounts_ counts;
+    for (std::uint32_t i = 0; i < entryCount(db); ++i) {
+        std::uint64_t const n = entryLength(db, i);
+        std::uint64_t const keys = n <= plan.longest ? _deletionKeyCount(n, plan.errors) : 0;
+        counts.all += keys;
+        counts.ofQueries += n < plan.queryBelow ? keys : 0;
+    }
+    return counts;
+}
+
+// The fewest of all keys that the queries must file: the search costs by the queries, the deletions by
+// the keys of all partners, and a few short entries among many long ones are searched sooner.
+constexpr std::uint64_t DELETION_QUERY_SHARE_ = 4;
+
 // Whether the join finds the pairs of the entries with seeds with errors by deletions, not through the
-// edit-distance search: with one or two errors, where the longest partner files few keys.
+// edit-distance search: with one or two errors, where the longest partner files few keys, and where the
+// queries file at least a DELETION_QUERY_SHARE_th of the keys (and some at all).
 template <typename TText>
 inline bool _joinsByDeletions(Db<TText, void> const &db, std::uint64_t seedLength) {
     if (db.errors == 0 || db.errors > 2)
         return false;
     DeletionPlan_ const plan = _deletionPlan(seedLength, db.errors);
-    return _deletionKeyCount(plan.longest, plan.errors) <= DELETION_KEYS_MOST_;
+    if (_deletionKeyCount(plan.longest, plan.errors) > DELETION_KEYS_MOST_)
+        return false;
+    DeletionKeyCounts_ const counts = _countDeletionKeys(db, plan);
+    return counts.ofQueries != 0 && DELETION_QUERY_SHARE_ * counts.ofQueries >= counts.all;
 }
 
 // The keys of entries, hashed: a polynomial over the symbols' ordinals plus one, so that a deletion's
@@ -105,7 +132,8 @@ public:
             prefix_[k + 1] = prefix_[k] * BASE + kavel::ordValue(symbols[k]) + 1;
         suffix_[n] = 0;
         for (std::uint64_t k = n; k-- > 0;)
-            suffix_[k] = suffix_[k + 1] + (kavel::ordValue(symbols[k]) + std::uint64_t(1)) * power_[n - 1 - k];
+            suffix_[k] =
+                suffix_[k + 1] + (kavel::ordValue(symbols[k]) + std::uint64_t(1)) * power_[n - 1 - k];
         std::uint64_t const whole = _mix(prefix_[n], n);
         visit(whole, true);
         // Deleting either of two equal neighbours, or different pairs of positions, can make one string.
@@ -116,9 +144,8 @@ public:
                 continue;
             for (std::uint64_t b = a + 1; b < n; ++b) {
                 std::uint64_t const between = prefix_[b] - prefix_[a + 1] * power_[b - a - 1];
-                deletions_.push_back(_mix(prefix_[a] * power_[n - 2 - a] + between * power_[n - 1 - b] +
-                                              suffix_[b + 1],
-                                          n - 2));
+                deletions_.push_back(_mix(
+                    prefix_[a] * power_[n - 2 - a] + between * power_[n - 1 - b] + suffix_[b + 1], n - 2));
             }
         }
         std::sort(deletions_.begin(), deletions_.end());
@@ -192,48 +219,16 @@ inline unsigned _deletionBucketBits(std::uint64_t keys) {
     return bits;
 }
 
-// The candidates of the keys in the buckets [lo, hi) of `shift`: counted, then scattered into their
-// buckets, each in entry order, then each bucket sorted by hash, then entry, and its groups paired, on a
-// team of at most `threads` of the join's threads, each of which flushes what it accepted.
+// Sorts each of the buckets (their keys from slots[starts[b]] on) by hash, then entry, and pairs its
+// groups, on a team of at most `threads` of the join's threads, each of which flushes what it accepted.
 template <typename TText, typename TIndex, typename TWriter>
-inline void _joinDeletionBuckets(IndexJoin_<TText, TIndex, TWriter> &join, DeletionPlan_ const &plan,
-                                 kavel::ScatterRuns const &runs, unsigned shift, std::uint64_t lo,
-                                 std::uint64_t hi, int threads) {
+inline void _pairDeletionBuckets(IndexJoin_<TText, TIndex, TWriter> &join, DeletionKey_ *slots,
+                                 std::vector<std::uint64_t> const &starts, int threads) {
     Db<TText, void> const &db = *join.text;
-    auto const eachKey = [&db, &plan](std::uint64_t first, std::uint64_t last, auto &&visit) {
-        DeletionKeys_<TText> keys(db, plan);
-        for (std::uint64_t i = first; i < last; ++i) {
-            std::uint32_t const entry = static_cast<std::uint32_t>(i);
-            std::uint64_t const n = entryLength(db, entry);
-            if (n > plan.longest)
-                continue;
-            std::uint32_t const query = n < plan.queryBelow ? DeletionKey_::QUERY : 0;
-            keys.visit(entry, [&](std::uint64_t hash, bool whole) {
-                visit(DeletionKey_{hash, entry, query | (whole ? DeletionKey_::WHOLE : 0)});
-            });
-        }
-    };
-    kavel::ScatterPlan scatter(runs, hi - lo, [&](std::uint64_t first, std::uint64_t last, std::uint64_t *row) {
-        eachKey(first, last, [&](DeletionKey_ const &key) {
-            std::uint64_t const bucket = key.hash >> shift;
-            if (bucket >= lo && bucket < hi)
-                ++row[bucket - lo];
-        });
-    });
-    std::unique_ptr<DeletionKey_[]> const keys(new DeletionKey_[scatter.total()]); // the scatter writes them
-    DeletionKey_ *const slots = keys.get();
-    scatter.scatter([&](std::uint64_t first, std::uint64_t last, std::uint64_t *cursor) {
-        eachKey(first, last, [&](DeletionKey_ const &key) {
-            std::uint64_t const bucket = key.hash >> shift;
-            if (bucket >= lo && bucket < hi)
-                slots[cursor[bucket - lo]++] = key;
-        });
-    });
-
-    std::int64_t const buckets = static_cast<std::int64_t>(hi - lo);
-    std::vector<std::uint64_t> const &starts = scatter.starts();
+    std::int64_t const buckets = static_cast<std::int64_t>(starts.size()) - 1;
     std::int32_t const k = static_cast<std::int32_t>(db.errors);
-    int const team = std::min(threads, kavel::threadsFor(scatter.total(), DELETION_PAIR_SHARE_KEYS_));
+    int const team =
+        std::min(threads, kavel::threadsFor(starts.back() - starts.front(), DELETION_PAIR_SHARE_KEYS_));
 #pragma omp parallel num_threads(team)
     {
         IndexJoinThread_<TText> &thread = _threadOf(join);
@@ -241,8 +236,8 @@ inline void _joinDeletionBuckets(IndexJoin_<TText, TIndex, TWriter> &join, Delet
             CandidateBatch_<TText, TIndex, TWriter> batch(join, thread);
 #pragma omp for schedule(dynamic, 64) nowait
             for (std::int64_t b = 0; b < buckets; ++b) {
-                DeletionKey_ *const first = slots + starts[static_cast<std::size_t>(b)];
-                DeletionKey_ *const last = slots + starts[static_cast<std::size_t>(b) + 1];
+                DeletionKey_ *const first = slots + (starts[static_cast<std::size_t>(b)] - starts.front());
+                DeletionKey_ *const last = slots + (starts[static_cast<std::size_t>(b) + 1] - starts.front());
                 std::sort(first, last, [](DeletionKey_ const &x, DeletionKey_ const &y) {
                     return x.hash != y.hash ? x.hash < y.hash : x.entry < y.entry;
                 });
@@ -260,32 +255,79 @@ inline void _joinDeletionBuckets(IndexJoin_<TText, TIndex, TWriter> &join, Delet
     }
 }
 
+// Scatters the keys that eachKey visits into the buckets of the plan and pairs them.
+template <typename TText, typename TIndex, typename TWriter, typename TEachKey>
+inline void _joinDeletionBuckets(IndexJoin_<TText, TIndex, TWriter> &join, kavel::ScatterPlan &scatter,
+                                 TEachKey const &eachKey, int threads) {
+    std::unique_ptr<DeletionKey_[]> const keys(new DeletionKey_[scatter.total()]); // the scatter writes them
+    DeletionKey_ *const slots = keys.get();
+    scatter.scatter([&](std::uint64_t first, std::uint64_t last, std::uint64_t *cursor) {
+        eachKey(first, last,
+                [&](DeletionKey_ const &key, std::uint64_t bucket) { slots[cursor[bucket]++] = key; });
+    });
+    _pairDeletionBuckets(join, slots, scatter.starts(), threads);
+}
+
 // Verifies the pairs within K of every query with the entries before it, on a team of at most `threads`
-// of the join's threads. The keys are joined a range of buckets at a time, each range holding at most
-// deletionPassKeys of them; every range hashes every entry again.
+// of the join's threads. The keys are counted into buckets by the top bits of their hashes, then scattered
+// there, each bucket in entry order; beyond deletionPassKeys of them, a range of buckets at a time, each
+// range counted and scattered again.
 template <typename TText, typename TIndex, typename TWriter>
 inline void _joinByDeletions(IndexJoin_<TText, TIndex, TWriter> &join, int threads) {
     Db<TText, void> const &db = *join.text;
     DeletionPlan_ const plan = _deletionPlan(join.queryIndex.seedLength, db.errors);
     std::uint32_t const entries = entryCount(db);
-    std::uint64_t keyCount = 0;
-    bool queries = false;
-    for (std::uint32_t i = 0; i < entries; ++i) {
-        std::uint64_t const n = entryLength(db, i);
-        keyCount += n <= plan.longest ? _deletionKeyCount(n, plan.errors) : 0;
-        queries |= n < plan.queryBelow;
-    }
-    if (!queries)
-        return;
-    unsigned const bits = _deletionBucketBits(keyCount);
-    std::uint64_t const buckets = std::uint64_t(1) << bits;
-    std::uint64_t const passes = std::min(buckets, (keyCount + deletionPassKeys - 1) / deletionPassKeys);
+    std::uint64_t const keyCount = _countDeletionKeys(db, plan).all;
     std::uint64_t const keysPerEntry = std::max<std::uint64_t>(keyCount / entries, 1);
     kavel::ScatterRuns const runs =
         kavel::entryRuns(entries, std::max<std::uint64_t>(DELETION_HASH_SHARE_KEYS_ / keysPerEntry, 1));
-    for (std::uint64_t pass = 0; pass < passes; ++pass)
-        _joinDeletionBuckets(join, plan, runs, 64 - bits, buckets * pass / passes, buckets * (pass + 1) / passes,
-                             threads);
+    // Calls visit(key) for each key of the entries [first, last).
+    auto const eachEntryKey = [&db, &plan](std::uint64_t first, std::uint64_t last, auto &&visit) {
+        DeletionKeys_<TText> keys(db, plan);
+        for (std::uint64_t i = first; i < last; ++i) {
+            std::uint32_t const entry = static_cast<std::uint32_t>(i);
+            std::uint64_t const n = entryLength(db, entry);
+            if (n > plan.longest)
+                continue;
+            std::uint32_t const flags = n < plan.queryBelow ? DeletionKey_::QUERY : 0;
+            keys.visit(entry, [&](std::uint64_t hash, bool whole) {
+                visit(DeletionKey_{hash, entry, flags | (whole ? DeletionKey_::WHOLE : 0)});
+            });
+        }
+    };
+    unsigned const shift = 64 - _deletionBucketBits(keyCount);
+    // Calls visit(key, bucket - lo) for each key filed in the buckets [lo, hi).
+    auto const eachFiledKey = [&](std::uint64_t lo, std::uint64_t hi) {
+        return [&, lo, hi](std::uint64_t first, std::uint64_t last, auto &&visit) {
+            eachEntryKey(first, last, [&](DeletionKey_ const &key) {
+                std::uint64_t const bucket = key.hash >> shift;
+                if (bucket >= lo && bucket < hi)
+                    visit(key, bucket - lo);
+            });
+        };
+    };
+    auto const count = [](auto const &eachKey) {
+        return [&eachKey](std::uint64_t first, std::uint64_t last, std::uint64_t *row) {
+            eachKey(first, last, [row](DeletionKey_ const &, std::uint64_t bucket) { ++row[bucket]; });
+        };
+    };
+    std::uint64_t const buckets = std::uint64_t(1) << (64 - shift);
+    auto const all = eachFiledKey(0, buckets);
+    kavel::ScatterPlan scatter(runs, buckets, count(all));
+    if (scatter.total() <= deletionPassKeys) {
+        _joinDeletionBuckets(join, scatter, all, threads);
+        return;
+    }
+    std::vector<std::uint64_t> const starts = scatter.starts();
+    for (std::uint64_t lo = 0; lo < buckets;) {
+        std::uint64_t hi = lo + 1;
+        while (hi < buckets && starts[hi + 1] - starts[lo] <= deletionPassKeys)
+            ++hi;
+        auto const range = eachFiledKey(lo, hi);
+        kavel::ScatterPlan rangeScatter(runs, hi - lo, count(range));
+        _joinDeletionBuckets(join, rangeScatter, range, threads);
+        lo = hi;
+    }
 }
 
 #endif

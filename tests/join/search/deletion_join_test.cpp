@@ -87,7 +87,8 @@ TEST(DeletionKeys, AreTheWholeKeysOfTheDeletionsEachOnce) {
 }
 
 // The plan: queries are the entries with fewer than K + 1 seeds, partners up to K symbols longer; the
-// join takes one or two errors while the longest partner files few keys.
+// join takes one or two errors while the longest partner files few keys and the queries file at least a
+// quarter of all keys.
 TEST(DeletionKeys, PlanAndItsLimits) {
     DeletionPlan_ const one = _deletionPlan(5, 1);
     EXPECT_EQ(one.queryBelow, 10u);
@@ -97,16 +98,23 @@ TEST(DeletionKeys, PlanAndItsLimits) {
     EXPECT_EQ(two.longest, 10u);
     EXPECT_EQ(_deletionKeyCount(10, 2), 56u);
     EXPECT_EQ(_deletionKeyCount(10, 1), 11u);
+    std::vector<std::string> const twoShort = {"ab", "cd", "abcdefghij"};
+    std::vector<std::string> manyLong(10, "abcdefghij");
+    manyLong.push_back("ab");
     struct Case {
         unsigned errors;
         std::uint64_t seedLength;
+        std::vector<std::string> entries;
         bool byDeletions;
     };
-    Case const cases[] = {{0, 5, false}, {1, 5, true}, {1, 127, true}, {1, 128, false},
-                          {2, 3, true},  {2, 7, true}, {2, 8, false},   {3, 2, false}};
+    Case const cases[] = {{0, 5, {"abc"}, false},   {1, 5, {"abc"}, true},  {1, 127, {"abc"}, true},
+                          {1, 128, {"abc"}, false}, {2, 3, {"abc"}, true},  {2, 7, {"abc"}, true},
+                          {2, 8, {"abc"}, false},   {3, 2, {"abc"}, false}, {1, 5, twoShort, true},
+                          {1, 5, manyLong, false},  {1, 1, {"abc"}, false}};
     for (Case const &c : cases) {
-        auto db = makeDb<GeoText>({"abc"}, c.errors);
-        EXPECT_EQ(_joinsByDeletions(db, c.seedLength), c.byDeletions) << c.errors << " " << c.seedLength;
+        auto db = makeDb<GeoText>(c.entries, c.errors);
+        EXPECT_EQ(_joinsByDeletions(db, c.seedLength), c.byDeletions)
+            << c.errors << " errors, seed length " << c.seedLength << ", " << c.entries.size() << " entries";
     }
 }
 

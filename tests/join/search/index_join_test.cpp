@@ -224,7 +224,8 @@ TEST_P(ShortNearCopies, EqualsBruteForceInSeveralDeletionPasses) {
     } const passKeys;
     std::mt19937_64 rng(7000 + 10 * k + (alphabet == Alphabet::Geo) + 2 * huge);
     std::string const pool = alphabet == Alphabet::Dna ? "ACG" : "abc";
-    expectOracle(support::nearCopies(rng, [&] { return pool[support::below(rng, pool.size())]; }, 300, 12, k + 1));
+    expectOracle(support::nearCopies(
+        rng, [&] { return pool[support::below(rng, pool.size())]; }, 300, 12, k + 1));
 }
 
 // Every alphabet and index width, K from 1 up to (not including) kEnd.

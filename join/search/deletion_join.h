@@ -3,7 +3,7 @@
 
 // The pairs within K of the entries that have a seed with errors (fewer than K + 1 seeds), for K of 1
 // or 2, joined without the edit-distance search, which spends its errors at every child of every node it
-// meets: on short names it took 35 times as long as the rest of the join at K = 1, 25 times at K = 2.
+// meets: on short names that search was most of the join (bench/README.md).
 //
 // Two strings within K edits share a key among themselves and the strings that up to K deletions make
 // of them: an insertion in one is a deletion in the other, and a substitution deletes the same position

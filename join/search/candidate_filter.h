@@ -66,6 +66,14 @@ public:
             flush();
     }
 
+    // Verifies the pair at once, writing it when accepted.
+    bool verifyNow(std::uint32_t l, std::uint32_t m) {
+        return _verify(join_.verifier, l, m, unique_, verify_);
+    }
+
+    // Writes a pair known to lie within K, such as two equal entries.
+    void accept(std::uint32_t l, std::uint32_t m) { _write(unique_, l, m); }
+
     void flush() {
         for (unsigned c = 0; c < size_; ++c)
             if (!join_.accepted.contains(pairs_[c].l, pairs_[c].m))

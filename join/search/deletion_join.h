@@ -9,8 +9,9 @@
 // of them: an insertion in one is a deletion in the other, and a substitution deletes the same position
 // in both. Every entry that can be a partner of such an entry (at most K symbols longer) files its keys,
 // hashed, and the entries filed under one hash are each other's candidates, verified like the finders'
-// are. A hash that two different strings share only makes a candidate that the verifier refuses; a pair
-// of equal entries, which share every key, is taken at the key that is themselves.
+// are. A hash that two different strings share only makes a candidate that the verifier refuses. Equal
+// entries, which share every key, are paired among themselves once, at the key that is themselves, and
+// stand for each other towards the rest: a run of them is verified once against another entry.
 
 #include "database/db.h"
 #include "search/candidate_filter.h"
@@ -38,6 +39,9 @@ struct DeletionKey_ {
 
     static constexpr std::uint32_t WHOLE = 1;
     static constexpr std::uint32_t QUERY = 2; // an entry with a seed with errors: its pairs are sought here
+    // The other 30 bits hold the entry's class: the top bits of the hash of the entry itself, which
+    // equal entries share.
+    static constexpr unsigned CLASS_SHIFT = 34;
 };
 
 // Keys a thread hashes and counts, or hashes and places, in a quarter millisecond; keys whose buckets it
@@ -184,28 +188,59 @@ inline bool _sameEntry(Db<TText, void> const &db, std::uint32_t x, std::uint32_t
                       symbols + db.text.limits[y]);
 }
 
-// The candidates of one group of keys with one hash, in ascending entry order: each query with every
-// entry before it whose length is within K of its own.
+// The candidates of one group of keys with one hash, sorted by the classes of their entries' own
+// hashes, then entry: in runs of equal entries, which are paired among themselves at the key that is
+// themselves, without the kernel, and with another run's entries once its first entry is verified with
+// theirs. Between runs, a query is paired with the entries before it whose length is within K of its own;
+// classStarts is the caller's buffer.
 template <typename TBatch, typename TText>
 inline void _pairGroup(TBatch &batch, Db<TText, void> const &db, SymbolBound const &symbolBound,
-                       DeletionKey_ const *group, DeletionKey_ const *groupEnd, std::int32_t k) {
-    for (DeletionKey_ const *key = group + 1; key < groupEnd; ++key) {
-        if (!(key->flags & DeletionKey_::QUERY))
-            continue;
-        std::uint32_t const y = key->entry;
-        SymbolBound::Entry const &entryY = symbolBound.entry(y);
-        for (DeletionKey_ const *other = group; other < key; ++other) {
-            std::uint32_t const x = other->entry;
-            SymbolBound::Entry const &entryX = symbolBound.entry(x);
-            if (x >= y || std::abs(entryX.length - entryY.length) > k)
+                       DeletionKey_ const *group, DeletionKey_ const *groupEnd, std::int32_t k,
+                       std::vector<std::uint32_t> &classStarts) {
+    classStarts.clear();
+    for (DeletionKey_ const *key = group; key < groupEnd; ++key) {
+        DeletionKey_ const *const head = key == group ? nullptr : group + classStarts.back();
+        if (head == nullptr || (head->flags >> 2) != (key->flags >> 2) ||
+            symbolBound.entry(head->entry).length != symbolBound.entry(key->entry).length ||
+            !_sameEntry(db, head->entry, key->entry, symbolBound.entry(key->entry).length))
+            classStarts.push_back(static_cast<std::uint32_t>(key - group));
+    }
+    auto const classes = static_cast<std::uint32_t>(classStarts.size());
+    classStarts.push_back(static_cast<std::uint32_t>(groupEnd - group));
+    for (std::uint32_t c = 0; c < classes; ++c) {
+        DeletionKey_ const *const cFirst = group + classStarts[c];
+        DeletionKey_ const *const cEnd = group + classStarts[c + 1];
+        bool const cQuery = cFirst->flags & DeletionKey_::QUERY;
+        if (cQuery && (cFirst->flags & DeletionKey_::WHOLE))
+            for (DeletionKey_ const *x = cFirst; x < cEnd; ++x)
+                for (DeletionKey_ const *y = x + 1; y < cEnd; ++y)
+                    batch.accept(x->entry, y->entry);
+        SymbolBound::Entry const &entryC = symbolBound.entry(cFirst->entry);
+        for (std::uint32_t d = 0; d < c; ++d) {
+            DeletionKey_ const *const dFirst = group + classStarts[d];
+            DeletionKey_ const *const dEnd = group + classStarts[d + 1];
+            bool const dQuery = dFirst->flags & DeletionKey_::QUERY;
+            // Some pair of the two runs must have a query as its higher entry.
+            if (!(cQuery && (cEnd - 1)->entry > dFirst->entry) &&
+                !(dQuery && (dEnd - 1)->entry > cFirst->entry))
                 continue;
-            // Equal entries meet at every key: they are taken at the one that is both of them.
-            bool const deletions = !(key->flags & other->flags & DeletionKey_::WHOLE);
-            if (deletions && entryX.length == entryY.length && _sameEntry(db, x, y, entryX.length))
+            SymbolBound::Entry const &entryD = symbolBound.entry(dFirst->entry);
+            if (std::abs(entryC.length - entryD.length) > k ||
+                !SymbolBound::mayMatch(entryD.classes, entryD.classCount, entryC.classes, entryC.classCount,
+                                       entryD.length, entryC.length, k))
                 continue;
-            if (SymbolBound::mayMatch(entryX.classes, entryX.classCount, entryY.classes, entryY.classCount,
-                                      entryX.length, entryY.length, k))
-                batch.add(x, y, entryX.length + entryY.length);
+            std::uint32_t const x = std::min(cFirst->entry, dFirst->entry);
+            std::uint32_t const y = std::max(cFirst->entry, dFirst->entry);
+            if (cEnd - cFirst == 1 && dEnd - dFirst == 1) {
+                batch.add(x, y, entryC.length + entryD.length);
+                continue;
+            }
+            if (!batch.verifyNow(x, y))
+                continue;
+            for (DeletionKey_ const *a = dFirst; a < dEnd; ++a)
+                for (DeletionKey_ const *b = cFirst; b < cEnd; ++b)
+                    if (a != dFirst || b != cFirst)
+                        batch.accept(a->entry, b->entry);
         }
     }
 }
@@ -219,7 +254,7 @@ inline unsigned _deletionBucketBits(std::uint64_t keys) {
     return bits;
 }
 
-// Sorts each of the buckets (their keys from slots[starts[b]] on) by hash, then entry, and pairs its
+// Sorts each of the buckets (their keys from slots[starts[b]] on) by hash, class, then entry, and pairs its
 // groups, on a team of at most `threads` of the join's threads, each of which flushes what it accepted.
 template <typename TText, typename TIndex, typename TWriter>
 inline void _pairDeletionBuckets(IndexJoin_<TText, TIndex, TWriter> &join, DeletionKey_ *slots,
@@ -234,19 +269,23 @@ inline void _pairDeletionBuckets(IndexJoin_<TText, TIndex, TWriter> &join, Delet
         IndexJoinThread_<TText> &thread = _threadOf(join);
         {
             CandidateBatch_<TText, TIndex, TWriter> batch(join, thread);
+            std::vector<std::uint32_t> classStarts;
 #pragma omp for schedule(dynamic, 64) nowait
             for (std::int64_t b = 0; b < buckets; ++b) {
                 DeletionKey_ *const first = slots + (starts[static_cast<std::size_t>(b)] - starts.front());
                 DeletionKey_ *const last = slots + (starts[static_cast<std::size_t>(b) + 1] - starts.front());
                 std::sort(first, last, [](DeletionKey_ const &x, DeletionKey_ const &y) {
-                    return x.hash != y.hash ? x.hash < y.hash : x.entry < y.entry;
+                    if (x.hash != y.hash)
+                        return x.hash < y.hash;
+                    return (x.flags >> 2) != (y.flags >> 2) ? (x.flags >> 2) < (y.flags >> 2)
+                                                            : x.entry < y.entry;
                 });
                 for (DeletionKey_ *group = first; group < last;) {
                     DeletionKey_ *groupEnd = group + 1;
                     while (groupEnd < last && groupEnd->hash == group->hash)
                         ++groupEnd;
                     if (groupEnd - group > 1)
-                        _pairGroup(batch, db, join.symbolBound, group, groupEnd, k);
+                        _pairGroup(batch, db, join.symbolBound, group, groupEnd, k, classStarts);
                     group = groupEnd;
                 }
             }
@@ -289,8 +328,10 @@ inline void _joinByDeletions(IndexJoin_<TText, TIndex, TWriter> &join, int threa
             std::uint64_t const n = entryLength(db, entry);
             if (n > plan.longest)
                 continue;
-            std::uint32_t const flags = n < plan.queryBelow ? DeletionKey_::QUERY : 0;
+            std::uint32_t flags = n < plan.queryBelow ? DeletionKey_::QUERY : 0;
             keys.visit(entry, [&](std::uint64_t hash, bool whole) {
+                if (whole) // visited first
+                    flags |= static_cast<std::uint32_t>(hash >> DeletionKey_::CLASS_SHIFT) << 2;
                 visit(DeletionKey_{hash, entry, flags | (whole ? DeletionKey_::WHOLE : 0)});
             });
         }

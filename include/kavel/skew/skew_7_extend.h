@@ -122,7 +122,7 @@ bool _skew7ExtendEntries(TText &text, TSuffixes const &suffixes, SkewSampledRank
             load(offset);
         for (std::uint64_t offset = 0; offset < entryLength; ++offset) {
             unsigned const residue = static_cast<unsigned>(entryLength - offset) % 7;
-            auto const push = [&](auto &pool) {
+            auto const push = [&](auto &pool, auto) {
                 using TTriple = typename std::decay_t<decltype(pool)>::value_type;
                 TTriple triple = _skew7ExtendedAt<TTriple>(residue, window, offset);
                 triple.first = suffixes.name(entry, offset);

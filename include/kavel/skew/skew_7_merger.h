@@ -120,7 +120,8 @@ public:
     // order[first + 1, 5), or drops it when it is exhausted. Stream 1 is the mapper of the sampled suffixes.
     void insertStream(unsigned stream) {
         bool loaded = false;
-        _skew7WithPoolOf(stream, in, [&](auto &pool) { loaded = _load(pool, stream); });
+        _skew7WithPoolOf(stream, in,
+                         [&](auto &pool, auto constant) { loaded = _load<decltype(constant)::value>(pool); });
         if (!loaded) {
             ++first;
             return;
@@ -136,14 +137,14 @@ public:
     }
 
 private:
-    template <typename TPool>
-    bool _load(TPool &pool, unsigned stream) {
+    template <unsigned STREAM, typename TPool>
+    bool _load(TPool &pool) {
         if (pool.eof())
             return false;
         auto const triple = pool.front();
-        SkewHead7_<TPosition> &head = heads[stream];
+        SkewHead7_<TPosition> &head = heads[STREAM];
         head.position = suffixes.position(triple.first);
-        if (stream == 1)
+        if (STREAM == 1)
             head.residue = suffixes.residue(triple.first);
         _skew7LoadHead(head, triple);
         pool.pop();

@@ -80,25 +80,26 @@ inline unsigned _skewSymbolValue(Dna5 value) {
     return ordValue(value);
 }
 
-// Calls f with the pool of a bundle of the five that holds the suffixes of residue: the sorters of 0, 3, 5
-// and 6, in this order, then the sampled mapper.
+// Calls f(pool, stream) with the pool of a bundle of the five that holds the suffixes of residue: the
+// sorters of 0, 3, 5 and 6, in this order, then the sampled mapper, whose stream is 1. The stream is a
+// std::integral_constant, so that each pool's call knows it when compiled.
 template <typename TPools, typename TFunction>
 void _skew7WithPoolOf(unsigned residue, TPools &pools, TFunction const &f) {
     switch (residue) {
     case 0:
-        f(pools.in1);
+        f(pools.in1, std::integral_constant<unsigned, 0>());
         break;
     case 3:
-        f(pools.in2);
+        f(pools.in2, std::integral_constant<unsigned, 3>());
         break;
     case 5:
-        f(pools.in3);
+        f(pools.in3, std::integral_constant<unsigned, 5>());
         break;
     case 6:
-        f(pools.in4);
+        f(pools.in4, std::integral_constant<unsigned, 6>());
         break;
     default:
-        f(pools.in5);
+        f(pools.in5, std::integral_constant<unsigned, 1>());
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "database/db_text.h"
 
+#include <kavel/basic/alphabet_dna5.h>
 #include <kavel/sequence/string_base.h>
 #include <kavel/sequence/string_set.h>
 
@@ -30,6 +31,21 @@ inline std::uint32_t entryCount(Db<TText, TSpec> const &db) {
 template <typename TText, typename TSpec>
 inline std::uint32_t entryLength(Db<TText, TSpec> const &db, std::uint32_t i) {
     return static_cast<std::uint32_t>(db.text.limits[i + 1] - db.text.limits[i]);
+}
+
+// Whether entries a and b, known to agree in their first q symbols, are identical: equal lengths and equal
+// symbols from q on. Compared from the end: entries that share a prefix tend to differ late.
+template <typename TText, typename TSpec>
+inline bool _sameEntryBehind(Db<TText, TSpec> const &db, std::uint32_t a, std::uint32_t b, std::uint64_t q) {
+    std::uint32_t const n = entryLength(db, a);
+    if (entryLength(db, b) != n)
+        return false;
+    auto const *sa = begin(db.text.concat) + db.text.limits[a];
+    auto const *sb = begin(db.text.concat) + db.text.limits[b];
+    for (std::uint64_t k = n; k > q; --k)
+        if (kavel::ordValue(sa[k - 1]) != kavel::ordValue(sb[k - 1]))
+            return false;
+    return true;
 }
 
 #endif

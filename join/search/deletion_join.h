@@ -180,14 +180,6 @@ private:
     std::vector<std::uint64_t> deletions_;
 };
 
-// Whether entries x and y of equal length hold the same symbols.
-template <typename TText>
-inline bool _sameEntry(Db<TText, void> const &db, std::uint32_t x, std::uint32_t y, std::int32_t length) {
-    auto const *symbols = begin(db.text.concat);
-    return std::equal(symbols + db.text.limits[x], symbols + db.text.limits[x] + length,
-                      symbols + db.text.limits[y]);
-}
-
 // The candidates of one group of keys with one hash, sorted by the classes of their entries' own
 // hashes, then entry: in runs of equal entries, which are paired among themselves at the key that is
 // themselves, without the kernel, and with another run's entries once its first entry is verified with
@@ -201,8 +193,7 @@ inline void _pairGroup(TBatch &batch, Db<TText, void> const &db, SymbolBound con
     for (DeletionKey_ const *key = group; key < groupEnd; ++key) {
         DeletionKey_ const *const head = key == group ? nullptr : group + classStarts.back();
         if (head == nullptr || (head->flags >> 2) != (key->flags >> 2) ||
-            symbolBound.entry(head->entry).length != symbolBound.entry(key->entry).length ||
-            !_sameEntry(db, head->entry, key->entry, symbolBound.entry(key->entry).length))
+            !_sameEntryBehind(db, head->entry, key->entry, 0))
             classStarts.push_back(static_cast<std::uint32_t>(key - group));
     }
     auto const classes = static_cast<std::uint32_t>(classStarts.size());

@@ -39,22 +39,6 @@ inline void _prepareJoin(DbFinder<TText, TIndex, void, TWriter, kavel::Exact> &,
 template <typename TText, typename TIndex, typename TWriter>
 inline void _printFilterCounters(DbFinder<TText, TIndex, void, TWriter, kavel::Exact> const &) {}
 
-// Entries in one bucket share their first q symbols (or, shorter than q, all of theirs, padded with
-// ordinal 0), so equal lengths and equal symbols from q on make them identical. Compared from the end:
-// entries that share a prefix tend to differ late.
-template <typename TText>
-inline bool _sameEntryBehind(Db<TText, void> const &db, std::uint32_t a, std::uint32_t b, std::uint64_t q) {
-    std::uint32_t const n = entryLength(db, a);
-    if (entryLength(db, b) != n)
-        return false;
-    auto const *sa = begin(db.text.concat) + db.text.limits[a];
-    auto const *sb = begin(db.text.concat) + db.text.limits[b];
-    for (std::uint64_t k = n; k > q; --k)
-        if (kavel::ordValue(sa[k - 1]) != kavel::ordValue(sb[k - 1]))
-            return false;
-    return true;
-}
-
 // Writes every pair of the run in slots [first, last).
 template <typename TSAValue, typename TWriter>
 inline void _writeRun(TSAValue const *sa, std::uint32_t first, std::uint32_t last, TWriter &writer) {
@@ -79,7 +63,8 @@ inline void execute(DbFinder<TText, TIndex, void, TWriter, kavel::Exact> &finder
         [&db, sa, dir, b, q](ThreadWriter_<TWriter> &out, std::int64_t j) {
             std::uint32_t const lo = static_cast<std::uint32_t>(dir[b[j] - 1]);
             std::uint32_t const hi = static_cast<std::uint32_t>(dir[b[j]]);
-            // A run is compared with its first entry only.
+            // A run is compared with its first entry only. Entries in one bucket share their first q
+            // symbols (or, shorter than q, all of theirs, padded with ordinal 0).
             std::uint32_t run = lo;
             for (std::uint32_t k = lo + 1; k < hi; ++k) {
                 if (_sameEntryBehind(db, kavel::getFirst(sa[run]), kavel::getFirst(sa[k]), q))
